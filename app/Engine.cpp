@@ -12,6 +12,8 @@
 #include "SoundManager.h"
 #include "Sprite.h"
 #include "SpriteManager.h"
+#include "Player.h"
+#include "World.h"
 #include "platform/Platform.h"
 
 #include <GL/freeglut.h>
@@ -42,12 +44,15 @@ Engine::Engine(const std::string& programPath)
     glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
     showLoadingScreen();
 
+    world = new World(font, soundManager);
     reloadScript();
     std::printf("================ Initialized, first draw ...\n");
 }
 
 Engine::~Engine() {
     unloadScript();
+    delete world;
+    world = nullptr;
     delete soundManager;
     soundManager = nullptr;
     delete font;
@@ -78,7 +83,7 @@ void Engine::unloadScript() {
     script = nullptr;
 }
 
-bool Engine::isCubeTypeDialogOpen() const { return false; }
+bool Engine::isCubeTypeDialogOpen() const { return world->editor.dialogStep > 0; }
 
 void Engine::loop() {
     int64_t t0 = platform::monotonicMicroseconds();
@@ -98,8 +103,12 @@ void Engine::loop() {
 
     currentWorld = world;
     int64_t m0 = platform::monotonicMicroseconds();
+    world->manage(script);
     serveSavedGames();
     int64_t manageTime = platform::monotonicMicroseconds() - m0;
+
+    world->indexedWorld.isWaterEnabled = waterEnable;
+    world->worldFogColor = fogColor;
 
     if (keyboardManager->keys['o'] || keyboardManager->keys['O']) drawStatistics(swapTime, loopEventTime, manageTime);
 }
@@ -118,10 +127,30 @@ void Engine::handleKeys() {
                 glutLeaveFullScreen();
             }
         }
+        const int nbObjectTypes = nbScriptObjectTypes();
+        const int c = lowerCase(code & 255);
+        if (world->isEditorAllowed && c == 'a' && !isCubeTypeDialogOpen()) {
+            world->editorMode = !world->editorMode;
+        } else if (world->editorMode) {
+            if (world->editor.handleEditorKey(code & 255, nbObjectTypes)) globalVars.clear();
+        } else {
+            // Tested before the step, as scripts may have set any distance.
+            float& distance = world->player->cameraDistance;
+            if (c == 'p' && distance > 0.f) distance -= 5.f;
+            if (c == 'm' && distance < 60.f) distance += 5.f;
+        }
     }
 }
 
-void Engine::handleMouse() {}
+void Engine::handleMouse() {
+    for (const MouseEvent& event : mouseEvents)
+        if (world->editorMode)
+            world->editor.handleEditorMouse(event);
+        else
+            world->player->handlePlayerMouse(event);
+}
+
+int Engine::nbScriptObjectTypes() const { return 0; }
 
 void Engine::serveSavedGames() {}
 
@@ -139,6 +168,8 @@ std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTi
 void Engine::drawStatistics(int32_t swapTime, int64_t loopEventTime, int64_t manageTime) {
     Color saved = getCurrentColor();
     glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
+    // Readable whatever the script drew last.
+    scene2D->begin2D();
     int y = font->image->getHeight() + 10;
     std::string text = statisticsText(periodDuration, swapTime, loopEventTime, manageTime);
     font->drawText(-1, text.c_str(), Float2(1.f, 1.f), 10, y);

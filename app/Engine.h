@@ -34,6 +34,8 @@ private:
     void handleKeys();
     void handleMouse();
     void serveSavedGames();
+    // The number of custom object types the script declares.
+    int nbScriptObjectTypes() const;
     void drawStatistics(int32_t swapTime, int64_t loopEventTime, int64_t manageTime);
 };
 

@@ -4,6 +4,7 @@
 #include "DeviceManager.h"
 #include "IndexedWorld.h"
 #include "Region.h"
+#include "TestGame.h"
 #include "WorldIndexator.h"
 
 #include <benchmark/benchmark.h>
@@ -25,12 +26,7 @@ IndexedWorld* largeWorld() {
     char folder[] = "/tmp/cubist-bench-world-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
     if (!deviceManager) createDeviceManager("cubist-bench", "", 800, 600, false);
-    std::string empty = std::string("WORLD") + std::string("\1\0\0\0", 4) + std::string(4, '\0');
-    for (int v : {-1, -1, -1, 2, 2, 2})
-        empty += std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                             static_cast<char>(v >> 24)};
-    empty += std::string(8 * 16, '\0');
-    std::ofstream("world.dat", std::ios::binary) << empty;
+    writeGameFolder(".");
     world = new IndexedWorld(nullptr, nullptr);
     for (int i = 0; i < 100000; ++i) {
         Float3 c((i % 64) * 10.f + 5.f, ((i / 64) % 32) * 10.f + 5.f, (i / 2048) * 10.f + 5.f);

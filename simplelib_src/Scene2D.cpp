@@ -1,5 +1,6 @@
 #include "Scene2D.h"
 #include "ErrorReport.h"
+#include "Scene3D.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -18,6 +19,14 @@ void Scene2D::apply2D() {
                         static_cast<float>(sceneSize.y()) / static_cast<float>(windowSize.y()));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void Scene2D::begin2D() {
+    apply2D();
+    scene3D->setLighting(false);
+    glDisable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCullFace(GL_FRONT);
 }
 
 Int2 Scene2D::windowToScene(const Int2& p) const {

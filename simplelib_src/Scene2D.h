@@ -15,6 +15,9 @@ public:
     Scene2D(const Int2& windowSize, const Int2& sceneSize, const Float2& sceneScale, bool followWindow);
 
     void apply2D();
+    // The state of a 2D pass after a 3D one: apply2D, lighting and depth test off, both faces
+    // filled, front faces culled (the y-down projection turns quads over).
+    void begin2D();
     Int2 windowToScene(const Int2& p) const;
 
     // Font glyphs: texture corners (uLeft, vTop) to (uRight, vBottom) on the rectangle at (x, y).

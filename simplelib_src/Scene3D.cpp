@@ -34,6 +34,15 @@ Scene3D::Scene3D()
 
 Scene3D::~Scene3D() { gluDeleteQuadric(quadric); }
 
+void Scene3D::setLighting(bool on) {
+    lighting = on;
+    if (on)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+    gluQuadricNormals(quadric, on ? GLU_FLAT : GLU_NONE);
+}
+
 void Scene3D::apply3DState() {
     if (lighting) {
         glEnable(GL_LIGHTING);

@@ -29,6 +29,8 @@ public:
     ~Scene3D();
 
     void apply3DState();
+    // The lighting switch: the flag, GL_LIGHTING and the quadric's normals together.
+    void setLighting(bool on);
     void begin3D();
     void placeCamera(const Float3& target, float distance);
     // Eases the angles toward the targets; tz must be 0.

@@ -8,3 +8,8 @@ struct CustomObject {
     float localVariable1 = 0.f;  // for the script; not saved
     float localVariable2 = 0.f;
 };
+
+// The custom objects' frame around the region update: which types were managed, and the
+// unloading of the others. The scripting side fills these in.
+void beginObjectFrame();
+void unloadUnusedObjectTypes();

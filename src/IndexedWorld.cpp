@@ -3,11 +3,15 @@
 #include "CubeZone.h"
 #include "ErrorReport.h"
 #include "Region.h"
+#include "Scene3D.h"
+#include "SpriteManager.h"
+#include "Water.h"
 #include "WorldFile.h"
 #include "WorldIndexator.h"
 
-#include <cstdio>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 DevicePointers* cotm = nullptr;
@@ -29,16 +33,22 @@ static FILE* openWorldFile(const std::string& name) {
     return fd;
 }
 
-IndexedWorld::IndexedWorld(Font* font, SoundManager* soundManager) : isWaterEnabled(true) {
+IndexedWorld::IndexedWorld(Font* font, SoundManager* soundManager) : water(nullptr), isWaterEnabled(true) {
     ASSERT(cotm == NULL && cubeTypeManager == NULL && worldIndexator == NULL);
     cotm = new DevicePointers{font, soundManager};
     cubeTypeManager = new std::vector<CubeType*>;
     worldIndexator = new WorldIndexator(REGION_SIZE);
     loadWorld();
+    water = new Water(10.f);
 }
 
 IndexedWorld::~IndexedWorld() {
     ASSERT(cotm != NULL && cubeTypeManager != NULL && worldIndexator != NULL);
+    if (water) {
+        spriteManager->removeSprite(water->sprite);
+        delete water;
+        water = nullptr;
+    }
     delete worldIndexator;
     worldIndexator = nullptr;
     clearCubeTypes();
@@ -156,4 +166,12 @@ void IndexedWorld::freeUnusedCubeTextures() {
 
 void IndexedWorld::swapRegionContents(const Float3& p, const Int3& offset) {
     worldIndexator->swapRegionContents(p, offset);
+}
+
+void IndexedWorld::drawWater(float halfSize) {
+    if (!isWaterEnabled) return;
+    water->size = 2.f * halfSize;
+    water->repeat = std::trunc(water->size / water->tileSize);
+    water->updatePosition(scene3D->camera.position());
+    water->draw();
 }

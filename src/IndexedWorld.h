@@ -2,8 +2,8 @@
 // The data half of the world: creates and owns the cube-world singletons (cotm,
 // cubeTypeManager, worldIndexator) and reads and writes the world file.
 //
-// Creation: cotm, cubeTypeManager, worldIndexator, then the world file is loaded. Deletion:
-// worldIndexator with every region, the cube types, cotm.
+// Creation: cotm, cubeTypeManager, worldIndexator, the world file is loaded, then the water.
+// Deletion: the water, worldIndexator with every region, the cube types, cotm.
 #include "BasicVector.h"
 
 #include <string>
@@ -27,6 +27,7 @@ const float REGION_SIZE = 320.f;  // world units
 
 class IndexedWorld {
 public:
+    class Water* water;  // owned; made once the world file is loaded
     bool isWaterEnabled;
 
     IndexedWorld(Font* font, SoundManager* soundManager);
@@ -50,4 +51,6 @@ public:
     void resetCubeTypeUse();
     void freeUnusedCubeTextures();
     void swapRegionContents(const Float3& p, const Int3& offset);
+    // The water plane 2 x halfSize wide around the camera, when enabled.
+    void drawWater(float halfSize);
 };

@@ -8,3 +8,4 @@ World* currentWorld = nullptr;
 bool waterEnable = true;
 Color fogColor(255, 255, 255, 255);
 bool isFullScreenSpriteDrawn = false;
+ScriptHost* currentScript = nullptr;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+class ScriptHost;
 class World;
 
 // Script global variables by name, in byte-wise name order; only integers are kept.
@@ -14,6 +15,7 @@ extern bool quitRequested;           // set by the script; the engine stops at t
 extern std::string pendingLoadFile;  // saved game to load, empty when none
 extern std::string pendingSaveFile;  // saved game to write, empty when none
 extern World* currentWorld;          // the world the script functions work on
+extern ScriptHost* currentScript;    // the running script, for the custom objects
 extern bool waterEnable;             // copied into the world every frame
 extern Color fogColor;               // copied into the world every frame
 extern bool isFullScreenSpriteDrawn;

@@ -16,6 +16,7 @@
 
 WorldIndexator* worldIndexator = nullptr;
 void (*manageObject)(CustomObject& object) = nullptr;
+void (*drawObject)(CustomObject& object) = nullptr;
 
 // Region indices beyond this are outside any table the limit allows; far points are clamped to
 // it so that the float-to-int conversion is always defined.
@@ -33,9 +34,7 @@ void applyRegionDrawingState() {
     glPolygonMode(GL_BACK, GL_LINE);
     glPolygonMode(GL_FRONT, GL_FILL);
     glEnable(GL_CULL_FACE);
-    scene3D->lighting = false;
-    glDisable(GL_LIGHTING);
-    gluQuadricNormals(scene3D->quadric, GLU_NONE);
+    scene3D->setLighting(false);
 }
 
 WorldIndexator::WorldIndexator(float regionSize_)
@@ -63,7 +62,14 @@ Region* WorldIndexator::regionAt(const Float3& p) const {
     return isIndexInTableRegion(i) ? getRegion(i) : nullptr;
 }
 
-int WorldIndexator::viewRadius() const { return static_cast<int>(viewDistance / regionSize); }
+int WorldIndexator::viewRadius() const {
+    const float r = viewDistance / regionSize;
+    // No table is wider than MAX_TABLE_REGIONS, so larger radii reach no further; the clamp keeps
+    // the conversion defined for any distance a script or the keys may set.
+    if (r != r || r <= -1.f) return -1;
+    if (r >= static_cast<float>(MAX_TABLE_REGIONS)) return static_cast<int>(MAX_TABLE_REGIONS);
+    return static_cast<int>(r);
+}
 
 void WorldIndexator::allocateTable() {
     const int64_t count = nbRegions();

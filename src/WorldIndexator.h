@@ -4,6 +4,8 @@
 // the regions near the camera.
 #include "BasicVector.h"
 
+#include <algorithm>
+
 #include <utility>
 
 struct Region;
@@ -43,6 +45,9 @@ public:
     bool findRegionForBox(const Float3& center, const Float3& size, Int3& index);
 
     void updateRegions();
+    // Draws the regions near the camera, building the geometry of changed ones; region boxes
+    // are the editor's white wire cubes.
+    void drawRegions(bool showRegionBoxes);
     bool isPointInside(const Float3& p);
     bool segmentQuery(const Float3& a, const Float3& b, Float3& hit);
 
@@ -51,6 +56,9 @@ public:
     void clearRegionAt(const Float3& p);
     void swapRegionContents(const Float3& p, const Int3& offset);
     void removeUnusedRegions();
+    // Static shadows from the fixed sun, for the region containing p or for every region.
+    void computeShadowsForRegion(const Float3& p);
+    void computeShadowsForAllRegions();
 
     // Table indices around c within the view radius, x outermost, each ascending.
     template <typename Visit>
@@ -63,19 +71,24 @@ private:
 
 extern WorldIndexator* worldIndexator;
 
-// The custom objects' frame: filled in by the scripting side.
+// The custom objects' frame and drawing: filled in by the scripting side.
 extern void (*manageObject)(CustomObject& object);
+extern void (*drawObject)(CustomObject& object);
 
 // GL state shared by region drawing, the update and the queries.
 void applyRegionDrawingState();
 
 template <typename Visit>
 void WorldIndexator::forNeighbourhood(const Int3& c, Visit visit) const {
+    // Only the part of the cube inside the table: the same visits in the same order as
+    // walking the whole cube and skipping the indices outside.
     const int r = viewRadius();
-    for (int x = c.x() - r; x <= c.x() + r; ++x)
-        for (int y = c.y() - r; y <= c.y() + r; ++y)
-            for (int z = c.z() - r; z <= c.z() + r; ++z) {
-                Int3 index(x, y, z);
-                if (isIndexInTableRegion(index)) visit(index);
-            }
+    Int3 lo, hi;
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::max(c[axis] - r, 0);
+        hi[axis] = std::min(c[axis] + r, tableRegionSize[axis] - 1);
+    }
+    for (int x = lo.x(); x <= hi.x(); ++x)
+        for (int y = lo.y(); y <= hi.y(); ++y)
+            for (int z = lo.z(); z <= hi.z(); ++z) visit(Int3(x, y, z));
 }

@@ -1,5 +1,5 @@
 #include "EngineRun.h"
-#include "TestPictures.h"
+#include "TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ static const char* const startUpLines =
 
 TEST(EngineStart, OpensWindowAndEscapeEndsWithZero) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     engine.start();
     ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
     ASSERT_TRUE(engine.waitForWindow());
@@ -32,7 +32,7 @@ TEST(EngineStart, OpensWindowAndEscapeEndsWithZero) {
 
 TEST(EngineStart, FullScreenOnBAndBackOnV) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     engine.start();
     ASSERT_TRUE(engine.waitForWindow());
     ASSERT_TRUE(engine.waitForOutput("Initialized, first draw"));
@@ -53,7 +53,7 @@ TEST(EngineStart, FullScreenOnBAndBackOnV) {
 
 TEST(EngineStart, UnwritableExtensionsFileDoesNotStopIt) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     runCommand("mkdir " + engine.folder() + "/extensions.txt");  // cannot be opened as a file, even by root
     engine.start();
     ASSERT_TRUE(engine.waitForWindow());

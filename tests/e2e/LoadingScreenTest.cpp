@@ -1,5 +1,5 @@
 #include "EngineRun.h"
-#include "TestPictures.h"
+#include "TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ static bool isColor(const int rgb[3], int r, int g, int b) {
 
 TEST(LoadingScreen, LogoCentredAndLoadingText) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     engine.start();
     ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
     ASSERT_TRUE(engine.waitForWindow());
@@ -47,7 +47,7 @@ TEST(LoadingScreen, LogoCentredAndLoadingText) {
 
 TEST(LoadingScreen, MissingLogoIsAFatalReport) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     runCommand("rm " + engine.folder() + "/logo.png");
     engine.start();
     EXPECT_EQ(engine.waitForExit(), 1);
@@ -58,7 +58,7 @@ TEST(LoadingScreen, MissingLogoIsAFatalReport) {
 
 TEST(StatisticsOverlay, ShownWhileOIsHeld) {
     EngineRun engine;
-    writeStartupMedia(engine.folder());
+    writeGameFolder(engine.folder());
     engine.start();
     ASSERT_TRUE(engine.waitForOutput("Initialized, first draw"));
     ASSERT_TRUE(engine.waitForWindow());

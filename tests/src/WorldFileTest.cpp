@@ -5,6 +5,7 @@
 #include "IndexedWorld.h"
 #include "Region.h"
 #include "TempFolder.h"
+#include "TestGame.h"
 #include "TestPictures.h"
 #include "WorldIndexator.h"
 
@@ -22,21 +23,15 @@
 
 namespace {
 
-std::string i32(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
-                       static_cast<char>(u >> 24)};
-}
-
 // A world file with no cube types and a region section of the given place and size, every
 // region empty unless `firstRegion` replaces the first record.
 std::string worldBytes(Int3 min, Int3 size, const std::string& firstRegion = "") {
-    std::string bytes = "WORLD" + i32(1) + i32(0);
-    for (int i = 0; i < 3; ++i) bytes += i32(min[i]);
-    for (int i = 0; i < 3; ++i) bytes += i32(size[i]);
+    std::string bytes = "WORLD" + le32(1) + le32(0);
+    for (int i = 0; i < 3; ++i) bytes += le32(min[i]);
+    for (int i = 0; i < 3; ++i) bytes += le32(size[i]);
     const int regions = size.x() * size.y() * size.z();
     for (int r = 0; r < regions; ++r)
-        bytes += r == 0 && !firstRegion.empty() ? firstRegion : i32(0) + i32(0) + i32(0) + i32(0);
+        bytes += r == 0 && !firstRegion.empty() ? firstRegion : le32(0) + le32(0) + le32(0) + le32(0);
     return bytes;
 }
 
@@ -53,7 +48,7 @@ class WorldFileTest : public testing::Test {
 protected:
     void SetUp() override {
         ensureGLContext();
-        writePng("black_semi_transparent.png", 2, 2, true, std::vector<unsigned char>(16, 100));
+        writeGameFolder(".");
     }
     IndexedWorld* open(const std::string& bytes) {
         writeAll("world.dat", bytes);
@@ -78,6 +73,8 @@ TEST_F(WorldFileTest, NewWorldIs165Bytes) {
     world->saveWorld();
     EXPECT_EQ(lines.take(),
               "==== Loading world from file 'world.dat'\n==== Loading world done\n"
+              // The water comes after the world file.
+              "Loading image 'water.png'\n"
               "==== Saving world to file 'world.dat'\n==== World saved to file\n");
     EXPECT_EQ(readAll("world.dat"), fresh);
     delete world;
@@ -134,9 +131,9 @@ TEST_F(WorldFileTest, SaveAndLoadKeepEverything) {
 
 TEST_F(WorldFileTest, RegionSectionsAndMerging) {
     // A zone list with 8 extra bytes after its items; the table of the file starts at (0, 0, 0).
-    const std::string zone = i32(0) + i32(0) + i32(0) + i32(0x41200000) + i32(0x41200000) + i32(0x41200000) + i32(0) +
-                             i32(0) + i32(0) + i32(0) + i32(0) + i32(0) + i32(0) + i32(0);
-    const std::string region = i32(1) + i32(8) + zone + "12345678" + i32(0) + i32(0);
+    const std::string zone = le32(0) + le32(0) + le32(0) + le32(0x41200000) + le32(0x41200000) + le32(0x41200000) + le32(0) +
+                             le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+    const std::string region = le32(1) + le32(8) + zone + "12345678" + le32(0) + le32(0);
     IndexedWorld* world = open(worldBytes(Int3(0, 0, 0), Int3(1, 1, 1), region));
     EXPECT_EQ(worldIndexator->minIndex, Int3(-1, -1, -1));
     EXPECT_EQ(worldIndexator->getRegion(Int3(1, 1, 1))->zones.size(), 1u);
@@ -158,19 +155,19 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
         const char* message;
     };
     std::string hugeCount = good;
-    hugeCount.replace(9, 4, i32(1000000));
+    hugeCount.replace(9, 4, le32(1000000));
     std::string negativeSize = good;
-    negativeSize.replace(25, 4, i32(-2));
+    negativeSize.replace(25, 4, le32(-2));
     std::string hugeZones = good;
-    hugeZones.replace(37, 4, i32(0x7FFFFFFF));
+    hugeZones.replace(37, 4, le32(0x7FFFFFFF));
     const std::string badZone =
-        i32(1) + i32(0) + std::string(24, '\0') + i32(-4) + std::string(28, '\0') + i32(0) + i32(0);
+        le32(1) + le32(0) + std::string(24, '\0') + le32(-4) + std::string(28, '\0') + le32(0) + le32(0);
     const std::string badShadow =
-        i32(1) + i32(0) + std::string(32, '\0') + i32(-7) + std::string(20, '\0') + i32(0) + i32(0);
-    const std::string nanCentre = i32(1) + i32(0) + i32(0x7FC00000) + std::string(52, '\0') + i32(0) + i32(0);
+        le32(1) + le32(0) + std::string(32, '\0') + le32(-7) + std::string(20, '\0') + le32(0) + le32(0);
+    const std::string nanCentre = le32(1) + le32(0) + le32(0x7FC00000) + std::string(52, '\0') + le32(0) + le32(0);
     const Case cases[] = {
         {"not a world", "HELLO" + good.substr(5), "Condition: std::string(buf) == std::string(\"WORLD\")"},
-        {"version 2", good.substr(0, 5) + i32(2) + good.substr(9), "Condition: versionFile == 1"},
+        {"version 2", good.substr(0, 5) + le32(2) + good.substr(9), "Condition: versionFile == 1"},
         {"cut in the header", good.substr(0, 3), "ends inside the header"},
         {"cut in the table", good.substr(0, 30), "ends inside a number"},
         {"cut in the regions", good.substr(0, 100), "ends inside a number"},
@@ -180,7 +177,7 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
         {"negative cube type", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badZone), "a zone of cube type -4"},
         {"shadow count below -1", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badShadow), "shadow point count -7"},
         {"NaN centre", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), nanCentre), "not a finite number"},
-        {"huge table", worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + i32(100000) + i32(100000) + i32(100000),
+        {"huge table", worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + le32(100000) + le32(100000) + le32(100000),
          "larger than the engine's limit"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,5 @@
+#include "CustomObject.h"
+
+void beginObjectFrame() {}
+
+void unloadUnusedObjectTypes() {}

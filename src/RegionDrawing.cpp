@@ -1,0 +1,108 @@
+#include "RegionDrawing.h"
+#include "CubeType.h"
+#include "CubeZone.h"
+#include "GLManager.h"
+#include "Image.h"
+#include "Region.h"
+#include "Scene3D.h"
+#include "Sprite.h"
+#include "VBO.h"
+#include "WorldIndexator.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+static unsigned int currentTexture(const Sprite* sprite) {
+    return sprite->images[sprite->currentImage]->getTextureId();
+}
+
+void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
+    // A zone whose type is gone is kept but not drawn until a type of its number exists again.
+    CubeType* type = findCubeType(zone.id);
+    if (!type) return;
+    const float repeat[3] = {zone.size.x() / 10.f, zone.size.y() / 10.f, zone.size.z() / 10.f};
+    const Float3 half = zone.size * 0.5f;
+    float vertices[72], texCoords[48];
+    Scene3D::boxVertices(half, repeat, vertices, texCoords);
+    type->loadTextures();
+    for (int face = 0; face < NB_CUBE_FACES; ++face) {
+        Float3 corners[4];
+        Float2 coords[4];
+        for (int v = 0; v < 4; ++v) {
+            const float* p = &vertices[(face * 4 + v) * 3];
+            corners[v] = Float3(p[0] + zone.center.x(), p[1] + zone.center.y(), p[2] + zone.center.z());
+            const float* t = &texCoords[(face * 4 + v) * 2];
+            coords[v] = Float2(t[0], 1.f - t[1]);
+        }
+        // The flag is read by the template's face index; with the fixed sun both numberings
+        // agree on which faces are shadowed.
+        const Sprite* sprite = zone.faceShadowed[face] ? type->textureFaceShadowed[face] : type->textureFace[face];
+        batch.addQuad(static_cast<int>(currentTexture(sprite)), corners, coords);
+    }
+    const int shadow = static_cast<int>(currentTexture(type->textureShadow));
+    const Float2 shadowCoords[3] = {Float2(0.f, 0.f), Float2(1.f, 0.f), Float2(0.f, 1.f)};
+    for (const std::vector<Float3>& points : zone.shadowTriangles)
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            Float3 corners[3];
+            for (int k = 0; k < 3; ++k)
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float lifted = static_cast<float>(static_cast<double>(SHADOW_LIFT) * points[i + k][axis]);
+                    corners[k][axis] = lifted + zone.center[axis];
+                }
+            batch.addTriangle(shadow, corners, shadowCoords);
+        }
+    batch.group(shadow).drawLast = true;
+}
+
+std::pair<int, int> drawRegion(Region& region) {
+    scene3D->setLighting(false);
+    std::pair<int, int> counts(0, 0);
+    if (!region.batch) {
+        region.batch = new VBOBatch;
+        glLoadMatrixf(scene3D->modelview);
+        glTranslatef(0.f, 0.f, 0.f);
+        for (const CubeZone& zone : region.zones) addZoneGeometry(zone, *region.batch);
+        counts = region.batch->build();
+    }
+    region.batch->draw();
+    scene3D->setLighting(true);
+    if (drawObject)
+        for (CustomObject& object : region.objects) drawObject(object);
+    scene3D->setLighting(false);
+    return counts;
+}
+
+void WorldIndexator::drawRegions(bool showRegionBoxes) {
+    const Int3 c = regionIndexOf(scene3D->camera.position());
+    applyRegionDrawingState();
+    int built = 0, vbos = 0, vertices = 0;
+    forNeighbourhood(c, [&](const Int3& index) {
+        const std::pair<int, int> counts = drawRegion(*getRegion(index));
+        if (counts.first > 0) {
+            ++built;
+            vbos += counts.first;
+            vertices += counts.second;
+        }
+        if (!showRegionBoxes) return;
+        const Color saved = getCurrentColor();
+        glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
+        glDisable(GL_TEXTURE_2D);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_CULL_FACE);
+        glPushMatrix();
+        glLoadMatrixf(scene3D->modelview);
+        const Int3 absolute = minIndex + index;
+        glTranslatef((absolute.x() + 0.5f) * regionSize, (absolute.y() + 0.5f) * regionSize,
+                     (absolute.z() + 0.5f) * regionSize);
+        const float once[3] = {1.f, 1.f, 1.f};
+        scene3D->drawBox(Float3(regionSize, regionSize, regionSize), once, nullptr, false);
+        glPopMatrix();
+        glEnable(GL_TEXTURE_2D);
+        glPolygonMode(GL_BACK, GL_LINE);
+        glPolygonMode(GL_FRONT, GL_FILL);
+        glEnable(GL_CULL_FACE);
+        glColor4ub(saved.r, saved.g, saved.b, saved.a);
+    });
+    if (built > 0) std::printf("Added %d regions (%d VBO, %d vertices)\n", built, vbos, vertices);
+}

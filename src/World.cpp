@@ -1,0 +1,110 @@
+#include "World.h"
+#include "Animated3DModel.h"
+#include "CustomObject.h"
+#include "GLManager.h"
+#include "KeyboardManager.h"
+#include "Player.h"
+#include "Scene3D.h"
+#include "ScriptState.h"
+#include "Sky.h"
+#include "Water.h"
+#include "WorldIndexator.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+World::World(Font* font_, SoundManager* soundManager)
+    : editorMode(false),
+      indexedWorld(font_, soundManager),
+      editor(font_, &indexedWorld),
+      font(font_),
+      player(nullptr),
+      isEditorAllowed(true),
+      isFullScreenSpriteShown(false),
+      sky(nullptr),
+      worldFogColor(255, 255, 255, 255),
+      viewDistance(1500.f) {
+    scene3D->fov = 90.f;
+    scene3D->setLighting(true);
+    std::printf("==== Loading player\n");
+    player = new Player(soundManager);
+    std::printf("==== Player loaded\n");
+    sky = new Sky(scene3D->farPlane - 1.f);
+}
+
+World::~World() {
+    delete player;
+    player = nullptr;
+    delete sky;
+    sky = nullptr;
+}
+
+bool World::containsPoint(const Float3& p) { return worldIndexator->isPointInside(p); }
+
+bool World::collide(const Float3& from, const Float3& to, Float3& out) {
+    if (!worldIndexator->isPointInside(to)) return false;
+    out = from;
+    return true;
+}
+
+bool World::intersectSegment(const Float3& a, const Float3& b, Float3& out) {
+    return worldIndexator->segmentQuery(a, b, out);
+}
+
+void World::manage(ScriptHost* script) {
+    scene3D->farPlane = 2.f * viewDistance;
+    const Float3 base = editorMode ? Float3(editor.cursor.x() * 10.f, editor.cursor.y() * 10.f,
+                                            editor.cursor.z() * 10.f)
+                                   : player->model->position + Float3(0.f, 20.f, 0.f);
+    const Float3 sun = base + SUN_OFFSET;
+    for (int axis = 0; axis < 3; ++axis) scene3D->lightPosition[0][axis] = sun[axis];
+    scene3D->lightDistance[0] = -1.f;
+    glEnable(GL_LIGHT0);
+    scene3D->lightEnabled[0] = true;
+    currentScript = script;
+    indexedWorld.resetCubeTypeUse();
+    beginObjectFrame();
+    worldIndexator->updateRegions();
+    indexedWorld.freeUnusedCubeTextures();
+    unloadUnusedObjectTypes();
+    if (editorMode || isFullScreenSpriteShown) return;
+    // Only the lower-case codes: Shift + I or K does nothing.
+    if (keyboardManager->keys['i'])
+        viewDistance += periodDuration * 0.001;
+    else if (keyboardManager->keys['k'])
+        viewDistance -= periodDuration * 0.001;
+    player->movePlayer(*this);
+}
+
+void World::placeWorldCamera() {
+    if (editorMode)
+        editor.updateEditorCamera();
+    else
+        scene3D->placeCamera(player->model->position + Float3(0.f, 10.f, 0.f), player->cameraDistance);
+}
+
+void World::draw() {
+    glDisable(GL_FOG);
+    if (isFullScreenSpriteShown) return;
+    sky->draw();
+    glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
+    scene3D->setLighting(true);
+    player->drawPlayer();
+    scene3D->setLighting(false);
+    scene3D->setFog(worldFogColor, viewDistance - 400.f);
+    worldIndexator->viewDistance = viewDistance;
+    worldIndexator->drawRegions(editorMode);
+    indexedWorld.drawWater(2.f * viewDistance);
+    glDisable(GL_FOG);
+    if (editorMode) editor.drawEditorCursor(2.5f);
+}
+
+void World::draw2D(int nbObjectTypes) {
+    isFullScreenSpriteShown = isFullScreenSpriteDrawn;
+    if (!isFullScreenSpriteShown) {
+        glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
+        if (editorMode) editor.drawEditorOverlay(font, nbObjectTypes);
+    }
+    if (indexedWorld.isWaterEnabled) indexedWorld.water->drawUnderwaterTint(scene3D->camera.position());
+}

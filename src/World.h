@@ -1,0 +1,43 @@
+#pragma once
+// The one object through which the engine sees the cube world: it owns the world data, the
+// editor, the player and the sky, places the sun every frame, and runs the 3D and 2D passes.
+#include "Color.h"
+#include "Editor3D.h"
+#include "IndexedWorld.h"
+#include "Object3D.h"
+
+class Font;
+class Player;
+class ScriptHost;
+class Sky;
+class SoundManager;
+
+// The sun stands this far from the point it follows: the offset the static shadows assume.
+const Float3 SUN_OFFSET(-3000.f, 10000.f, -3000.f);
+
+class World : public Object3D {
+public:
+    bool editorMode;
+    IndexedWorld indexedWorld;
+    Editor3D editor;
+    Font* font;  // not owned
+    Player* player;
+    bool isEditorAllowed;
+    bool isFullScreenSpriteShown;  // the script shows a full-screen picture: no 3D pass, no player
+    Sky* sky;
+    Color worldFogColor;
+    float viewDistance;  // world units
+
+    World(Font* font, SoundManager* soundManager);
+    ~World() override;
+
+    bool containsPoint(const Float3& p) override;
+    // True when `to` lies in a collidable cube; `out` then gets `from`.
+    bool collide(const Float3& from, const Float3& to, Float3& out) override;
+    bool intersectSegment(const Float3& a, const Float3& b, Float3& out) override;
+    void draw() override;
+
+    void manage(ScriptHost* script);
+    void placeWorldCamera();
+    void draw2D(int nbObjectTypes);
+};
