@@ -32,6 +32,7 @@ run: deps
 assets: deps
 	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/tools/cubist_make_assets games/demo
+	$(BUILD_DIR)/tools/cubist_make_demo games/demo
 	cp /usr/share/doc/fonts-dejavu-core/copyright games/demo/default_font.LICENSE.txt
 
 bench: deps

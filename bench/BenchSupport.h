@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+class IndexedWorld;
+
 // The engine's console lines go to /dev/null while it lives; the benchmark table stays.
 struct QuietStdout {
     int console;
@@ -23,3 +25,8 @@ struct QuietStdout {
     QuietStdout(const QuietStdout&) = delete;
     QuietStdout& operator=(const QuietStdout&) = delete;
 };
+
+// The one world of the benchmark program, in a game folder of its own that becomes the working
+// directory, with one cube type (0) whose faces are "stone.png". Benchmarks fill its regions
+// as they need; only one world can exist at a time.
+IndexedWorld* benchWorld();

@@ -1,15 +1,12 @@
 // Loading and saving a large world against one raw read or write of the same bytes.
 #include "CubeZone.h"
 #include "BenchSupport.h"
-#include "DeviceManager.h"
 #include "IndexedWorld.h"
 #include "Region.h"
 #include "TestGame.h"
 #include "WorldIndexator.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +16,13 @@
 
 namespace {
 
-// 100,000 zones with 24 shadow points each, written once into a folder of its own.
+// 100,000 zones with 24 shadow points each, saved as world.dat once.
 IndexedWorld* largeWorld() {
-    static IndexedWorld* world = nullptr;
-    if (world) return world;
-    char folder[] = "/tmp/cubist-bench-world-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-    if (!deviceManager) createDeviceManager("cubist-bench", "", 800, 600, false);
-    writeGameFolder(".");
-    world = new IndexedWorld(nullptr, nullptr);
+    static bool filled = false;
+    IndexedWorld* world = benchWorld();
+    if (filled) return world;
+    filled = true;
+    world->resetRegions();
     for (int i = 0; i < 100000; ++i) {
         Float3 c((i % 64) * 10.f + 5.f, ((i / 64) % 32) * 10.f + 5.f, (i / 2048) * 10.f + 5.f);
         world->addCubeZone(c, Float3(10.f, 10.f, 10.f), 0);
@@ -45,6 +40,19 @@ void BM_WorldLoad100k(benchmark::State& state) {
     for (auto _ : state) world->loadWorld();
 }
 BENCHMARK(BM_WorldLoad100k)->Unit(benchmark::kMillisecond);
+
+// The same without freeing the previous world's zones first: the reading alone.
+void BM_WorldLoadIntoEmpty100k(benchmark::State& state) {
+    QuietStdout quiet;
+    IndexedWorld* world = largeWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        world->resetRegions();
+        state.ResumeTiming();
+        world->loadWorld();
+    }
+}
+BENCHMARK(BM_WorldLoadIntoEmpty100k)->Unit(benchmark::kMillisecond);
 
 void BM_WorldSave100k(benchmark::State& state) {
     QuietStdout quiet;

@@ -1,5 +1,6 @@
 #include "World.h"
 #include "Animated3DModel.h"
+#include "CubeZoneStaticShadows.h"
 #include "CustomObject.h"
 #include "GLManager.h"
 #include "KeyboardManager.h"
@@ -54,9 +55,9 @@ bool World::intersectSegment(const Float3& a, const Float3& b, Float3& out) {
 
 void World::manage(ScriptHost* script) {
     scene3D->farPlane = 2.f * viewDistance;
-    const Float3 base = editorMode ? Float3(editor.cursor.x() * 10.f, editor.cursor.y() * 10.f,
-                                            editor.cursor.z() * 10.f)
-                                   : player->model->position + Float3(0.f, 20.f, 0.f);
+    const Float3 base = editorMode
+                            ? Float3(editor.cursor.x() * 10.f, editor.cursor.y() * 10.f, editor.cursor.z() * 10.f)
+                            : player->model->position + Float3(0.f, 20.f, 0.f);
     const Float3 sun = base + SUN_OFFSET;
     for (int axis = 0; axis < 3; ++axis) scene3D->lightPosition[0][axis] = sun[axis];
     scene3D->lightDistance[0] = -1.f;

@@ -12,9 +12,6 @@ class ScriptHost;
 class Sky;
 class SoundManager;
 
-// The sun stands this far from the point it follows: the offset the static shadows assume.
-const Float3 SUN_OFFSET(-3000.f, 10000.f, -3000.f);
-
 class World : public Object3D {
 public:
     bool editorMode;

@@ -2,9 +2,10 @@
 //   default_font.png  the glyphs '!' to '~' of DejaVu Sans Bold in one strip
 //   logo.png          the start-up logo
 // Usage: cubist_make_assets <output folder> [font file]
+#include "ToolImage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,38 +13,11 @@
 #include <string>
 #include <vector>
 
+const char* toolName = "cubist_make_assets";
+
 namespace {
 
 const char* const defaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-struct Rgba {
-    int width, height;
-    std::vector<unsigned char> pixels;
-    Rgba(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4, 0) {}
-    unsigned char* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-void fail(const std::string& message) {
-    std::fprintf(stderr, "cubist_make_assets: %s\n", message.c_str());
-    std::exit(1);
-}
-
-void writePng(const std::string& path, const Rgba& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) fail("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) fail("cannot encode " + path);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // No time stamp: the same inputs give the same bytes.
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) png_write_row(png, &image.pixels[static_cast<size_t>(y) * image.width * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-}
 
 int nextPowerOfTwo(int n) {
     int p = 2;

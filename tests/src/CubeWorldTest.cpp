@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -268,4 +269,24 @@ TEST_F(RegionTableTest, UpdateDropsTheBatchesOfRegionsLeftBehind) {
     EXPECT_EQ(out.take(), "Removed 1 regions\n");
     EXPECT_NE(near->batch, nullptr);
     EXPECT_EQ(far->batch, nullptr);
+}
+
+// Scripts and the view-distance keys may set any distance: huge ones reach the whole table at
+// the cost of the table, broken ones none of it.
+TEST_F(RegionTableTest, AnyViewDistanceIsSafe) {
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    Region* far = table->getRegion(Int3(0, 0, 0));
+    struct Case {
+        float distance;
+        bool keepsFarRegion;
+    };
+    const Case cases[] = {
+        {1e30f, true}, {std::numeric_limits<float>::infinity(), true}, {-1e30f, false}, {std::nanf(""), false}};
+    for (const Case& c : cases) {
+        far->batch = new VBOBatch;
+        table->viewDistance = c.distance;
+        CaptureStdout quiet;
+        table->updateRegions();
+        EXPECT_EQ(far->batch != nullptr, c.keepsFarRegion) << c.distance;
+    }
 }

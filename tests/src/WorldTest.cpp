@@ -130,7 +130,8 @@ TEST_F(WorldTest, CollideAndSegmentQueries) {
         Float3 to;
         bool hit;
     };
-    const Case cases[] = {{Float3(5.f, 5.f, 5.f), true}, {Float3(45.f, 5.f, 5.f), false}, {Float3(100.f, 5.f, 5.f), false}};
+    const Case cases[] = {
+        {Float3(5.f, 5.f, 5.f), true}, {Float3(45.f, 5.f, 5.f), false}, {Float3(100.f, 5.f, 5.f), false}};
     for (const Case& c : cases) {
         Float3 out(7.f, 7.f, 7.f);
         EXPECT_EQ(world->collide(from, c.to, out), c.hit);
@@ -221,7 +222,7 @@ TEST_F(WorldTest, DrawsCubesShadowsAndWater) {
     ASSERT_NE(region, nullptr);
     std::vector<Float3>& front = region->zones[0].shadowTriangles[5];
     front = {Float3(-50.f, -20.f, 5.f), Float3(0.f, -20.f, 5.f), Float3(0.f, 20.f, 5.f),
-             Float3(-50.f, -20.f, 5.f), Float3(0.f, 20.f, 5.f), Float3(-50.f, 20.f, 5.f)};
+             Float3(-50.f, -20.f, 5.f), Float3(0.f, 20.f, 5.f),  Float3(-50.f, 20.f, 5.f)};
 
     world->manage(nullptr);
     // The water is one quad whose corners lie far in the fog; Mesa fogs per vertex, so the plane

@@ -1,0 +1,19 @@
+#include "BenchSupport.h"
+#include "DeviceManager.h"
+#include "IndexedWorld.h"
+#include "TestGame.h"
+
+#include <cstdlib>
+
+IndexedWorld* benchWorld() {
+    static IndexedWorld* world = nullptr;
+    if (world) return world;
+    char folder[] = "/tmp/cubist-bench-world-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+    if (!deviceManager) createDeviceManager("cubist-bench", "", 800, 600, false);
+    writeGameFolder(".", worldFileBytes({"stone.png"}));
+    writeCubeTexture(".", "stone.png", 150, 150, 150);
+    QuietStdout quiet;
+    world = new IndexedWorld(nullptr, nullptr);
+    return world;
+}
