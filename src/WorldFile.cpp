@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // Smallest records, for checking counts against the bytes left.
@@ -43,20 +44,14 @@ WorldFileReader::WorldFileReader(FILE* file_, const std::string& name_)
 
 void WorldFileReader::fail(const std::string& what) const { FATAL_ERROR("World file '" + name + "': " + what); }
 
-const unsigned char* WorldFileReader::take(size_t n, const char* what) {
+void WorldFileReader::refill(size_t n, const char* what) {
     if (n > bytesLeft()) fail(std::string("the file ends inside ") + what);
-    if (windowEnd - windowPosition < n) {
-        size_t kept = windowEnd - windowPosition;
-        std::memmove(window.get(), window.get() + windowPosition, kept);
-        size_t wanted = std::min(WINDOW - kept, size - position - kept);
-        if (std::fread(window.get() + kept, 1, wanted, file) != wanted) fail("it cannot be read");
-        windowPosition = 0;
-        windowEnd = kept + wanted;
-    }
-    const unsigned char* p = window.get() + windowPosition;
-    windowPosition += n;
-    position += n;
-    return p;
+    size_t kept = windowEnd - windowPosition;
+    std::memmove(window.get(), window.get() + windowPosition, kept);
+    size_t wanted = std::min(WINDOW - kept, size - position - kept);
+    if (std::fread(window.get() + kept, 1, wanted, file) != wanted) fail("it cannot be read");
+    windowPosition = 0;
+    windowEnd = kept + wanted;
 }
 
 void WorldFileReader::readBytes(void* out, size_t n, const char* what) {
@@ -83,20 +78,34 @@ Float3 WorldFileReader::readFloat3() {
     return Float3(x, y, z);
 }
 
+// An exponent of all ones (an infinity or a NaN) carries into the word's top bit when one more
+// is added to it; no other exponent does, so OR-ing the sums tests a whole list branch-free.
+static const uint64_t EXPONENTS = 0x7f8000007f800000ull, EXPONENT_ONES = 0x0080000000800000ull,
+                      TOP_BITS = 0x8000000080000000ull;
+
 void WorldFileReader::readFloat3s(Float3* out, size_t n) {
+    static_assert(sizeof(Float3) == 12 && std::is_trivially_copyable<Float3>::value, "points are three packed floats");
     if (n > bytesLeft() / 12) fail("the file ends inside a list of points");
-    uint32_t largestExponent = 0;  // all ones for an infinity or a NaN
+    uint64_t carries = 0;
     for (size_t piece; n > 0; n -= piece, out += piece) {
         piece = std::min(n, WINDOW / 12);
         const unsigned char* p = take(piece * 12, "a list of points");
-        for (size_t i = 0; i < piece; ++i)
-            for (int axis = 0; axis < 3; ++axis, p += 4) {
-                uint32_t bits = decode32(p);
-                largestExponent = std::max(largestExponent, bits & 0x7f800000u);
-                out[i][axis] = bitsToFloat(bits);
-            }
+        const size_t bytes = piece * 12;
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            uint64_t pair;  // two floats; the test does not care about their order
+            std::memcpy(&pair, p + i, 8);
+            carries |= (pair & EXPONENTS) + EXPONENT_ONES;
+        }
+        if (i < bytes) carries |= (decode32(p + i) & 0x7f800000u) + 0x00800000u;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(static_cast<void*>(out), p, bytes);  // the file's bytes are the host's floats
+#else
+        for (size_t k = 0; k < piece; ++k)
+            for (int axis = 0; axis < 3; ++axis) out[k][axis] = bitsToFloat(decode32(p + 12 * k + 4 * axis));
+#endif
     }
-    if (largestExponent == 0x7f800000u) fail("a coordinate that is not a finite number");
+    if (carries & TOP_BITS) fail("a coordinate that is not a finite number");
 }
 
 Int3 WorldFileReader::readInt3() {
@@ -212,6 +221,7 @@ static void readZone(WorldFileReader& in, std::vector<CubeZone>& zones) {
         if (n < -1) in.fail("shadow point count " + std::to_string(n));
         if (static_cast<uint64_t>(n) * POINT_BYTES > in.bytesLeft())
             in.fail("shadow point count " + std::to_string(n) + " exceeds what the file holds");
+        if (n == 0) continue;
         zone.shadowTriangles[face].resize(static_cast<size_t>(n));
         in.readFloat3s(zone.shadowTriangles[face].data(), static_cast<size_t>(n));
     }

@@ -33,8 +33,16 @@ public:
     std::string name;
 
 private:
-    // The next n bytes (at most WINDOW), after checking the file still holds them.
-    const unsigned char* take(size_t n, const char* what);
+    // The next n bytes (at most WINDOW), after checking the file still holds them. Bytes in
+    // the window are in the file, so only a refill needs the check.
+    const unsigned char* take(size_t n, const char* what) {
+        if (windowEnd - windowPosition < n) refill(n, what);
+        const unsigned char* p = window.get() + windowPosition;
+        windowPosition += n;
+        position += n;
+        return p;
+    }
+    void refill(size_t n, const char* what);
 
     static const size_t WINDOW = 256 * 1024;  // stays in cache while it is decoded
     FILE* file;

@@ -131,8 +131,8 @@ TEST_F(WorldFileTest, SaveAndLoadKeepEverything) {
 
 TEST_F(WorldFileTest, RegionSectionsAndMerging) {
     // A zone list with 8 extra bytes after its items; the table of the file starts at (0, 0, 0).
-    const std::string zone = le32(0) + le32(0) + le32(0) + le32(0x41200000) + le32(0x41200000) + le32(0x41200000) + le32(0) +
-                             le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+    const std::string zone = le32(0) + le32(0) + le32(0) + le32(0x41200000) + le32(0x41200000) + le32(0x41200000) +
+                             le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
     const std::string region = le32(1) + le32(8) + zone + "12345678" + le32(0) + le32(0);
     IndexedWorld* world = open(worldBytes(Int3(0, 0, 0), Int3(1, 1, 1), region));
     EXPECT_EQ(worldIndexator->minIndex, Int3(-1, -1, -1));
@@ -177,7 +177,8 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
         {"negative cube type", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badZone), "a zone of cube type -4"},
         {"shadow count below -1", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badShadow), "shadow point count -7"},
         {"NaN centre", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), nanCentre), "not a finite number"},
-        {"huge table", worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + le32(100000) + le32(100000) + le32(100000),
+        {"huge table",
+         worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + le32(100000) + le32(100000) + le32(100000),
          "larger than the engine's limit"},
     };
     for (const Case& c : cases) {
@@ -186,6 +187,34 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
             << c.what;
     }
     EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1), testing::HasSubstr("ERROR : "));
+}
+
+// Shadow points are checked a list at a time: a non-finite value anywhere in a list, in either
+// half of a pair of floats or in the odd last one, is refused; the largest finite values load.
+TEST_F(WorldFileTest, ShadowPointsMustBeFinite) {
+    auto zoneWithPoints = [](const std::vector<uint32_t>& words) {
+        std::string zone = std::string(24, '\0') + le32(0) + le32(0) + le32(static_cast<int32_t>(words.size() / 3));
+        for (uint32_t w : words) zone += le32(static_cast<int32_t>(w));
+        zone += le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+        return worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), le32(1) + le32(0) + zone + le32(0) + le32(0));
+    };
+    const std::vector<uint32_t> largest = {0x7f7fffff, 0xff7fffff, 0x00000001, 0x7f7fffff, 0x80000000, 0x3f800000};
+    writeAll("world.dat", zoneWithPoints(largest));
+    {
+        CaptureStdout quiet;
+        delete new IndexedWorld(nullptr, nullptr);
+    }
+    for (size_t nbWords : {3u, 6u})
+        for (size_t at = 0; at < nbWords; ++at)
+            for (uint32_t bad : {0x7f800000u, 0xff800000u, 0x7fc00001u}) {
+                if (bad != 0x7f800000u && at != nbWords - 1) continue;  // every place once, every kind at the end
+                std::vector<uint32_t> words(largest.begin(), largest.begin() + nbWords);
+                words[at] = bad;
+                writeAll("world.dat", zoneWithPoints(words));
+                EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1),
+                            testing::HasSubstr("not a finite number"))
+                    << nbWords << " words, bad at " << at;
+            }
 }
 
 TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
