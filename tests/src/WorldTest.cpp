@@ -30,8 +30,9 @@ class WorldTest : public testing::Test {
 protected:
     void SetUp() override {
         ensureGLContext();
-        static SoundManager* sounds = new SoundManager("cubist-tests");  // kept: the audio library starts once
-        soundManager = sounds;
+        soundManager = testSoundManager();
+        // A fresh scene's far plane: earlier tests of the process may have moved it.
+        scene3D->farPlane = 10000.f;
         writeCubeTexture(".", "red.png", 200, 0, 0);
         writeCubeTexture(".", "blue.png", 0, 0, 200);
     }
