@@ -12,7 +12,9 @@
 #include "SoundManager.h"
 #include "Sprite.h"
 #include "SpriteManager.h"
+#include "CustomObject.h"
 #include "Player.h"
+#include "ScriptHost.h"
 #include "World.h"
 #include "platform/Platform.h"
 
@@ -45,6 +47,8 @@ Engine::Engine(const std::string& programPath)
     showLoadingScreen();
 
     world = new World(font, soundManager);
+    // The script's top level may already ask about the world.
+    currentWorld = world;
     reloadScript();
     std::printf("================ Initialized, first draw ...\n");
 }
@@ -73,14 +77,23 @@ void Engine::showLoadingScreen() {
 void Engine::reloadScript() {
     std::printf("==== Reload script file\n");
     unloadScript();
+    script = new ScriptHost(soundManager, font);
     currentWorld = world;
+    script->callScriptFunction("lua_onInitGame");
     std::printf("==== Script file reloaded\n");
 }
 
 void Engine::unloadScript() {
     if (!script) return;
+    script->callScriptFunction("lua_onUninitGame");
+    // Every loaded object type gets its unload function, from this script.
+    currentScript = script;
+    beginObjectFrame();
+    unloadUnusedObjectTypes();
     globalVars.clear();
+    delete script;
     script = nullptr;
+    currentScript = nullptr;
 }
 
 bool Engine::isCubeTypeDialogOpen() const { return world->editor.dialogStep > 0; }
@@ -109,6 +122,8 @@ void Engine::loop() {
 
     world->indexedWorld.isWaterEnabled = waterEnable;
     world->worldFogColor = fogColor;
+
+    script->callScriptFunction("lua_loop");
 
     if (keyboardManager->keys['o'] || keyboardManager->keys['O']) drawStatistics(swapTime, loopEventTime, manageTime);
 }
@@ -150,9 +165,33 @@ void Engine::handleMouse() {
             world->player->handlePlayerMouse(event);
 }
 
-int Engine::nbScriptObjectTypes() const { return 0; }
+int Engine::nbScriptObjectTypes() const { return script ? script->getNbObjects() : 0; }
 
-void Engine::serveSavedGames() {}
+// A pending load comes before a pending save; each request is served once.
+void Engine::serveSavedGames() {
+    const std::string load = pendingLoadFile, save = pendingSaveFile;
+    pendingLoadFile.clear();
+    pendingSaveFile.clear();
+    if (!load.empty()) {
+        if (FILE* file = std::fopen(load.c_str(), "rb")) {
+            std::printf("Loading game from file %s\n", load.c_str());
+            world->player->loadPlayerState(file);
+            loadGameFile(file);
+            std::fclose(file);
+        }
+    }
+    if (!save.empty()) {
+        std::printf("Saving game into file %s\n", save.c_str());
+        FILE* file = std::fopen(save.c_str(), "w+b");
+        if (!file) {
+            std::printf("Could not save game into file %s\n", save.c_str());
+            return;
+        }
+        world->player->savePlayerState(file);
+        saveGameFile(file);
+        std::fclose(file);
+    }
+}
 
 std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTime, int64_t manageTime) {
     std::ostringstream text;

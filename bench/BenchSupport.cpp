@@ -1,12 +1,14 @@
 #include "BenchSupport.h"
 #include "DeviceManager.h"
 #include "IndexedWorld.h"
+#include "SoundManager.h"
 #include "TestGame.h"
+#include "World.h"
 
 #include <cstdlib>
 
-IndexedWorld* benchWorld() {
-    static IndexedWorld* world = nullptr;
+World* benchGameWorld() {
+    static World* world = nullptr;
     if (world) return world;
     char folder[] = "/tmp/cubist-bench-world-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
@@ -14,6 +16,8 @@ IndexedWorld* benchWorld() {
     writeGameFolder(".", worldFileBytes({"stone.png"}));
     writeCubeTexture(".", "stone.png", 150, 150, 150);
     QuietStdout quiet;
-    world = new IndexedWorld(nullptr, nullptr);
+    world = new World(nullptr, new SoundManager("cubist-bench"));
     return world;
 }
+
+IndexedWorld* benchWorld() { return &benchGameWorld()->indexedWorld; }

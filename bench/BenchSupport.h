@@ -6,6 +6,7 @@
 #include <cstdio>
 
 class IndexedWorld;
+class World;
 
 // The engine's console lines go to /dev/null while it lives; the benchmark table stays.
 struct QuietStdout {
@@ -30,3 +31,5 @@ struct QuietStdout {
 // directory, with one cube type (0) whose faces are "stone.png". Benchmarks fill its regions
 // as they need; only one world can exist at a time.
 IndexedWorld* benchWorld();
+// The whole world around it, with the player and a sound manager, for script benchmarks.
+World* benchGameWorld();

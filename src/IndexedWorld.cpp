@@ -1,6 +1,7 @@
 #include "IndexedWorld.h"
 #include "CubeType.h"
 #include "CubeZone.h"
+#include "CustomObject.h"
 #include "ErrorReport.h"
 #include "Region.h"
 #include "Scene3D.h"
@@ -129,6 +130,7 @@ void IndexedWorld::addCustomObject(const Float3& position, int id) {
     object.position = position;
     object.id = id;
     region->objects.push_back(object);
+    currentObject = nullptr;  // the list may have moved
 }
 
 int IndexedWorld::addCubeType(const std::string faceNames[6], const bool repeat[3], bool isCollidable) {

@@ -1,6 +1,7 @@
 #include "RegionDrawing.h"
 #include "CubeType.h"
 #include "CubeZone.h"
+#include "CustomObject.h"
 #include "GLManager.h"
 #include "Image.h"
 #include "Region.h"
@@ -67,8 +68,7 @@ std::pair<int, int> drawRegion(Region& region) {
     }
     region.batch->draw();
     scene3D->setLighting(true);
-    if (drawObject)
-        for (CustomObject& object : region.objects) drawObject(object);
+    for (CustomObject& object : region.objects) drawObject(object);
     scene3D->setLighting(false);
     return counts;
 }

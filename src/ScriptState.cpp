@@ -9,3 +9,6 @@ bool waterEnable = true;
 Color fogColor(255, 255, 255, 255);
 bool isFullScreenSpriteDrawn = false;
 ScriptHost* currentScript = nullptr;
+const char* scriptFileName = "world.lua";
+SoundManager* soundManager = nullptr;
+Font* font = nullptr;

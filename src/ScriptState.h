@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+class Font;
 class ScriptHost;
+class SoundManager;
 class World;
 
 // Script global variables by name, in byte-wise name order; only integers are kept.
@@ -18,4 +20,7 @@ extern World* currentWorld;          // the world the script functions work on
 extern ScriptHost* currentScript;    // the running script, for the custom objects
 extern bool waterEnable;             // copied into the world every frame
 extern Color fogColor;               // copied into the world every frame
-extern bool isFullScreenSpriteDrawn;
+extern bool isFullScreenSpriteDrawn;  // set by the full-screen sprite functions, cleared by the 2D pass
+extern const char* scriptFileName;     // "world.lua", relative to the game folder
+extern SoundManager* soundManager;     // what the script functions play sounds with; not owned
+extern Font* font;                     // what they draw text with; not owned

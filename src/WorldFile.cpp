@@ -274,6 +274,7 @@ void readRegions(WorldFileReader& in, WorldIndexator& table) {
                 skipExtra(in, extra);
                 int32_t objects = in.readCount(OBJECT_BYTES, "object");
                 extra = in.readCount(0, "extra length");
+                currentObject = nullptr;  // the list may move
                 region->objects.reserve(region->objects.size() + static_cast<size_t>(objects));
                 for (int32_t o = 0; o < objects; ++o) {
                     CustomObject object;

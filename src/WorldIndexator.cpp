@@ -15,8 +15,6 @@
 #include <string>
 
 WorldIndexator* worldIndexator = nullptr;
-void (*manageObject)(CustomObject& object) = nullptr;
-void (*drawObject)(CustomObject& object) = nullptr;
 
 // Region indices beyond this are outside any table the limit allows; far points are clamped to
 // it so that the float-to-int conversion is always defined.
@@ -82,6 +80,7 @@ void WorldIndexator::allocateTable() {
 
 void WorldIndexator::freeTable() {
     if (!tableRegions) return;
+    currentObject = nullptr;
     const int64_t count = nbRegions();
     for (int64_t i = 0; i < count; ++i) delete tableRegions[i];
     delete[] tableRegions;
@@ -136,6 +135,7 @@ Int3 WorldIndexator::growToInclude(const Int3& absoluteIndex) {
 }
 
 Int3 WorldIndexator::resizeTable(const Int3& shift, const Int3& extra) {
+    currentObject = nullptr;  // its region may be dropped
     const Int3 newSize = tableRegionSize - shift + extra;
     const int64_t count = static_cast<int64_t>(newSize.x()) * newSize.y() * newSize.z();
     if (!(newSize > Int3(0, 0, 0)) || count > MAX_TABLE_REGIONS) {
@@ -205,15 +205,27 @@ void WorldIndexator::updateRegions() {
     applyRegionDrawingState();
     const Int3 c = regionIndexOf(scene3D->camera.position());
     std::vector<CustomObject> moved;
+    // Where the script's current object (the object managed last) ends up: the lists change
+    // below, so it is found again from its region and place once they are settled.
+    Region* currentRegion = nullptr;
+    size_t currentIndex = 0;
+    bool currentMoved = false;
     forNeighbourhood(c, [&](const Int3& index) {
         Region* region = getRegion(index);
         region->isVisited = true;
         for (const CubeZone& zone : region->zones) findCubeType(zone.id);
         for (size_t i = 0; i < region->objects.size();) {
-            const Float3 before = region->objects[i].position;
-            if (manageObject) manageObject(region->objects[i]);
-            if (region->objects[i].position != before) {
-                moved.push_back(region->objects[i]);
+            CustomObject& object = region->objects[i];
+            const Float3 before = object.position;
+            manageObject(object);
+            const bool isMoved = object.position != before;
+            if (currentObject == &object) {
+                currentRegion = region;
+                currentIndex = i;
+                currentMoved = isMoved;
+            }
+            if (isMoved) {
+                moved.push_back(object);
                 region->discardBatch();
                 region->objects.erase(region->objects.begin() + i);
             } else {
@@ -228,7 +240,14 @@ void WorldIndexator::updateRegions() {
         Region* region = getRegion(index);
         region->discardBatch();
         region->objects.push_back(object);
+        // Objects are managed and moved in the same order: the current one is the last moved.
+        if (currentMoved) {
+            currentRegion = region;
+            currentIndex = region->objects.size() - 1;
+        }
     }
+    // Growing the table for a moved object keeps every region, so the place is still good.
+    if (currentRegion) currentObject = &currentRegion->objects[currentIndex];
     int removed = 0;
     const int64_t count = nbRegions();
     for (int64_t i = 0; i < count; ++i) {
@@ -278,6 +297,7 @@ bool WorldIndexator::removeAtPoint(const Float3& p) {
     for (size_t k = 0; k < region->objects.size(); ++k)
         if (region->objects[k].position == p) {
             region->objects.erase(region->objects.begin() + k);
+            currentObject = nullptr;
             return true;
         }
     return false;
@@ -310,6 +330,7 @@ bool WorldIndexator::removeNearest(const Float3& p) {
     long object = nearestItem(region->objects, p, [](const CustomObject& o) { return o.position; });
     if (object >= 0) {
         region->objects.erase(region->objects.begin() + object);
+        currentObject = nullptr;
         return true;
     }
     return false;
@@ -321,6 +342,7 @@ void WorldIndexator::clearRegionAt(const Float3& p) {
     region->discardBatch();
     region->zones.clear();
     region->objects.clear();
+    currentObject = nullptr;
 }
 
 void WorldIndexator::swapRegionContents(const Float3& p, const Int3& offset) {

@@ -71,10 +71,6 @@ private:
 
 extern WorldIndexator* worldIndexator;
 
-// The custom objects' frame and drawing: filled in by the scripting side.
-extern void (*manageObject)(CustomObject& object);
-extern void (*drawObject)(CustomObject& object);
-
 // GL state shared by region drawing, the update and the queries.
 void applyRegionDrawingState();
 

@@ -79,7 +79,13 @@ static std::string silentWav() {
            le32(22050) + std::string("\1\0\x08\0", 4) + "data" + le32(samples) + std::string(samples, '\x80');
 }
 
-void writeGameFolder(const std::string& folder, const std::string& world) {
+const char* const QUIET_SCRIPT =
+    "function lua_onInitGame() end\n"
+    "function lua_loop() end\n"
+    "function lua_onUninitGame() end\n"
+    "function lua_getNbObjects() return 0 end\n";
+
+void writeGameFolder(const std::string& folder, const std::string& world, const std::string& script) {
     writeStartupMedia(folder);
     for (const char* sub : {"/obj_player", "/sound", "/cube_textures", "/cube_shadowed_textures"})
         mkdir((folder + sub).c_str(), 0755);
@@ -92,6 +98,7 @@ void writeGameFolder(const std::string& folder, const std::string& world) {
     for (const char* sound : {"/sound/walk.wav", "/sound/jump.wav"})
         std::ofstream(folder + sound, std::ios::binary) << silentWav();
     std::ofstream(folder + "/world.dat", std::ios::binary) << world;
+    std::ofstream(folder + "/world.lua") << script;
 }
 
 void writeCubeTexture(const std::string& folder, const std::string& name, unsigned char r, unsigned char g,

@@ -28,9 +28,13 @@ struct TestObject {
 std::string worldFileBytes(const std::vector<std::string>& typeFaces, const std::vector<TestZone>& zones = {},
                            const std::vector<TestObject>& objects = {});
 
-// Startup media, the sky, water and shadow pictures, five player frames, two sounds, and
-// world.dat (an empty world unless given).
-void writeGameFolder(const std::string& folder, const std::string& world = worldFileBytes({}));
+// A script with every entry function the engine calls, doing nothing: no object types.
+extern const char* const QUIET_SCRIPT;
+
+// Startup media, the sky, water and shadow pictures, five player frames, two sounds,
+// world.dat (an empty world unless given) and world.lua.
+void writeGameFolder(const std::string& folder, const std::string& world = worldFileBytes({}),
+                     const std::string& script = QUIET_SCRIPT);
 
 // A uniform picture in cube_textures/ and a darker one of the same name in
 // cube_shadowed_textures/.

@@ -1,0 +1,670 @@
+#include "LuaFuncs.h"
+#include "Animated3DModel.h"
+#include "CustomObject.h"
+#include "ErrorReport.h"
+#include "Font.h"
+#include "GLManager.h"
+#include "Helpers.h"
+#include "Image.h"
+#include "KeyboardManager.h"
+#include "Player.h"
+#include "Scene2D.h"
+#include "Scene3D.h"
+#include "ScriptHost.h"
+#include "ScriptState.h"
+#include "SoundManager.h"
+#include "Sound_Abstract.h"
+#include "Sprite.h"
+#include "SpriteManager.h"
+#include "World.h"
+#include "platform/Platform.h"
+
+#include <GL/gl.h>
+#include <lua5.1/lua.h>
+
+#include <cinttypes>
+#include <cmath>  // std::nearbyint: halves to even under the default rounding mode
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+int32_t roundedInteger(double v) {
+    if (v != v) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(std::nearbyint(v));
+}
+
+int32_t truncatedInteger(double v) {
+    if (v != v) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+namespace {
+
+// Live handles by kind: a handle of the wrong kind, or one used after its unload, is reported
+// instead of being followed.
+std::set<Animated3DModel*> liveModels;
+std::set<Sprite*> liveSprites;
+
+float floatArgument(lua_State* lua, int index) { return static_cast<float>(lua_tonumber(lua, index)); }
+
+std::string textArgument(lua_State* lua, int index, const char* function) {
+    if (!lua_isstring(lua, index))
+        FATAL_ERROR(std::string("Script function ") + function + ": argument " + std::to_string(index) +
+                    " is not a text");
+    size_t length = 0;
+    const char* text = lua_tolstring(lua, index, &length);
+    return std::string(text, length);
+}
+
+// Null for a value that is not a userdata; the caller's check reports it.
+template <typename T>
+T* handleArgument(lua_State* lua, int index) {
+    return static_cast<T*>(lua_touserdata(lua, index));
+}
+
+Animated3DModel* liveModel(Animated3DModel* modelp, const char* function) {
+    if (!liveModels.count(modelp))
+        FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a loaded model");
+    return modelp;
+}
+
+Sprite* liveSprite(Sprite* spritep, const char* function) {
+    if (!liveSprites.count(spritep))
+        FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a loaded sprite");
+    return spritep;
+}
+
+Sound_Abstract* liveSound(Sound_Abstract* soundp, const char* function) {
+    for (const auto& entry : soundManager->sounds)
+        if (entry.second == soundp) return soundp;
+    FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a sound");
+}
+
+World& world() {
+    ASSERT_MSG(currentWorld != NULL, "Script functions: there is no world yet");
+    return *currentWorld;
+}
+
+Player& player() { return *world().player; }
+
+void pushFloat3(lua_State* lua, const Float3& v) {
+    for (int axis = 0; axis < 3; ++axis) lua_pushnumber(lua, v[axis]);
+}
+
+// Models
+
+int load3DModel(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Animated3DModel* model = new Animated3DModel({textArgument(lua, 1, "load3DModel")}, 1.f);
+    liveModels.insert(model);
+    lua_pushlightuserdata(lua, model);
+    return 1;
+}
+
+int load3DModelAnimated(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc >= 2);
+    std::vector<std::string> frames;
+    for (int i = 2; i <= argc; ++i) frames.push_back(textArgument(lua, i, "load3DModelAnimated"));
+    Animated3DModel* model = new Animated3DModel(frames, 1.f);
+    model->framePeriod = truncatedInteger(lua_tonumber(lua, 1));
+    liveModels.insert(model);
+    lua_pushlightuserdata(lua, model);
+    return 1;
+}
+
+int draw3DModel(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    ASSERT(modelp != 0);
+    liveModel(modelp, "draw3DModel")->draw();
+    return 0;
+}
+
+int unload3DModel(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    ASSERT(modelp != 0);
+    liveModels.erase(liveModel(modelp, "unload3DModel"));
+    delete modelp;
+    return 0;
+}
+
+// Sprites and text
+
+int load2DSprite(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sprite* sprite = spriteManager->addSprite(textArgument(lua, 1, "load2DSprite"), 1);
+    liveSprites.insert(sprite);
+    lua_pushlightuserdata(lua, sprite);
+    return 1;
+}
+
+int draw2DSprite(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    ASSERT(spritep != 0);
+    liveSprite(spritep, "draw2DSprite");
+    spritep->position = Int2(truncatedInteger(lua_tonumber(lua, 2)), truncatedInteger(lua_tonumber(lua, 3)));
+    spritep->geometryDirty = true;
+    spritep->draw();
+    return 0;
+}
+
+int unload2DSprite(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    ASSERT(spritep != 0);
+    liveSprites.erase(liveSprite(spritep, "unload2DSprite"));
+    spriteManager->removeSprite(spritep);
+    return 0;
+}
+
+int drawText(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    const std::string text = textArgument(lua, 1, "drawText");
+    font->drawText(-1, text.c_str(), Float2(1.f, 1.f), truncatedInteger(lua_tonumber(lua, 2)),
+                   truncatedInteger(lua_tonumber(lua, 3)));
+    return 0;
+}
+
+int drawTextCenter(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    const std::string text = textArgument(lua, 1, "drawTextCenter");
+    const int w = font->getTextWidth(-1, text.c_str(), 1.f);
+    const int h = font->image->getHeight();
+    font->drawText(-1, text.c_str(), Float2(1.f, 1.f), (scene2D->sceneSize.x() - w) / 2,
+                   (scene2D->sceneSize.y() - h) / 2);
+    return 0;
+}
+
+// Utilities
+
+int print(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    const int type = lua_type(lua, 1);
+    if (type == LUA_TLIGHTUSERDATA || type == LUA_TUSERDATA)
+        std::printf("lua print: %" PRIdPTR "\n", reinterpret_cast<intptr_t>(lua_touserdata(lua, 1)));
+    else if (lua_isnumber(lua, 1))
+        std::printf("lua print: %d\n", roundedInteger(lua_tonumber(lua, 1)));
+    else
+        std::printf("lua print: %s\n", textArgument(lua, 1, "print").c_str());
+    return 0;
+}
+
+int assertFunction(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    // Booleans are not numbers: assert(true) fails as well.
+    const int32_t value = lua_isnumber(lua, 1) ? roundedInteger(lua_tonumber(lua, 1)) : 0;
+    if (value == 0)
+        reportError(__FILE__, __TIME__, "lua_tointeger(lua, 1)", __LINE__,
+                    "An assert condition into lua script was false.");
+    return 0;
+}
+
+int isEditorMode(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    lua_pushnumber(lua, world().editorMode ? 1 : 0);
+    return 1;
+}
+
+int getKey(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    const std::string chars = textArgument(lua, 1, "getKey");
+    ASSERT(chars.size() == 1);
+    lua_pushinteger(lua, keyboardManager->keys[static_cast<unsigned char>(chars[0])] ? 1 : 0);
+    return 1;
+}
+
+int getDistanceToPlayer(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    lua_pushnumber(lua, distanceToPlayer);
+    return 1;
+}
+
+int move3DPosition(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    glTranslatef(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
+    return 0;
+}
+
+int getPeriodDuration(lua_State* lua) {
+    lua_pushinteger(lua, static_cast<lua_Integer>(periodDuration));
+    return 1;
+}
+
+// Global variables
+
+int setGlobalVar(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 2);
+    ASSERT(lua_isstring(lua, 1));
+    ASSERT(lua_isnumber(lua, 2));
+    globalVars[textArgument(lua, 1, "setGlobalVar")] = truncatedInteger(lua_tonumber(lua, 2));
+    return 0;
+}
+
+int getGlobalVar(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    ASSERT(lua_isstring(lua, 1));
+    const auto found = globalVars.find(textArgument(lua, 1, "getGlobalVar"));
+    lua_pushinteger(lua, found == globalVars.end() ? 0 : found->second);
+    return 1;
+}
+
+int addToGlobalVar(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 2);
+    ASSERT(lua_isstring(lua, 1));
+    ASSERT(lua_isnumber(lua, 2));
+    const int32_t delta = truncatedInteger(lua_tonumber(lua, 2));
+    const std::string name = textArgument(lua, 1, "addToGlobalVar");
+    const auto found = globalVars.find(name);
+    // Two's-complement wrap-around, without signed overflow.
+    const int32_t value =
+        found == globalVars.end()
+            ? delta
+            : static_cast<int32_t>(static_cast<uint32_t>(found->second) + static_cast<uint32_t>(delta));
+    globalVars[name] = value;
+    lua_pushinteger(lua, value);
+    return 1;
+}
+
+int getTime(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    lua_pushinteger(lua, getTimeMs());
+    return 1;
+}
+
+int getWindowSize(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    lua_pushinteger(lua, scene2D->sceneSize.x());
+    lua_pushinteger(lua, scene2D->sceneSize.y());
+    return 2;
+}
+
+// Game control
+
+int quitGame(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    quitRequested = true;
+    return 0;
+}
+
+int loadGame(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    pendingLoadFile = textArgument(lua, 1, "loadGame");
+    return 0;
+}
+
+int saveGame(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    pendingSaveFile = textArgument(lua, 1, "saveGame");
+    return 0;
+}
+
+// Player and camera
+
+int setPlayerPosition(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    player().model->position = Float3(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
+    return 0;
+}
+
+int getPlayerPosition(lua_State* lua) {
+    ASSERT(lua_gettop(lua) == 0);
+    pushFloat3(lua, player().model->position);
+    return 3;
+}
+
+int setPlayerSpeed(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    Player& p = player();
+    p.speedForward = floatArgument(lua, 1);
+    p.speedVertical = floatArgument(lua, 2);
+    p.speedSide = floatArgument(lua, 3);
+    return 0;
+}
+
+int getPlayerSpeed(lua_State* lua) {
+    ASSERT(lua_gettop(lua) == 0);
+    const Player& p = player();
+    pushFloat3(lua, Float3(p.speedForward, p.speedVertical, p.speedSide));
+    return 3;
+}
+
+int setCameraAngleAndDistance(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    scene3D->camera.setRotX(floatArgument(lua, 1));
+    scene3D->camera.setRotY(floatArgument(lua, 2));
+    player().cameraDistance = floatArgument(lua, 3);
+    return 0;
+}
+
+int getCameraAngleAndDistance(lua_State* lua) {
+    ASSERT(lua_gettop(lua) == 0);
+    pushFloat3(lua, Float3(scene3D->camera.rotX(), scene3D->camera.rotY(), player().cameraDistance));
+    return 3;
+}
+
+// Current custom object: before any object was managed the getters give zeros and the setters
+// do nothing.
+
+int getCurrentObjectPosition(lua_State* lua) {
+    ASSERT(lua_gettop(lua) == 0);
+    pushFloat3(lua, currentObject ? currentObject->position : Float3(0.f, 0.f, 0.f));
+    return 3;
+}
+
+int setCurrentObjectPosition(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    if (!currentObject) return 0;
+    currentObject->position = Float3(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
+    glLoadMatrixf(scene3D->modelview);
+    glTranslatef(currentObject->position.x(), currentObject->position.y(), currentObject->position.z());
+    return 0;
+}
+
+// Model animation
+
+int setModelAnimationSpeed(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 2);
+    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    ASSERT(modelp != 0);
+    // A speed of 0 (or NaN) gives the longest period the frame clock can hold.
+    const float speed = floatArgument(lua, 2);
+    liveModel(modelp, "setModelAnimationSpeed")->framePeriod =
+        speed == 0.f || speed != speed ? INT32_MAX : truncatedInteger(100000.f / speed);
+    return 0;
+}
+
+int setAnimationPlaying(lua_State* lua, bool playing, const char* function) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    ASSERT(modelp != 0);
+    liveModel(modelp, function)->isPlaying = playing;
+    return 0;
+}
+
+int stopModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, false, "stopModelAnimation"); }
+int startModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, true, "startModelAnimation"); }
+
+// Player movement type: every change stops the player.
+
+int setMovement(lua_State* lua, int32_t type) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    Player& p = player();
+    p.mvtType = type;
+    p.speedForward = p.speedVertical = p.speedSide = 0.f;
+    return 0;
+}
+
+int setPlayerMovementWalk(lua_State* lua) { return setMovement(lua, MVT_TYPE_WALK); }
+int setPlayerMovementCar(lua_State* lua) { return setMovement(lua, MVT_TYPE_CAR); }
+int setPlayerMovementFly(lua_State* lua) { return setMovement(lua, MVT_TYPE_FLY); }
+int setPlayerMovementNone(lua_State* lua) { return setMovement(lua, MVT_TYPE_NONE); }
+
+int getPlayerMovementType(lua_State* lua) {
+    ASSERT(lua_gettop(lua) == 0);
+    lua_pushinteger(lua, player().mvtType);
+    return 1;
+}
+
+// Custom object variables
+
+int setObjectLocalVariable(lua_State* lua, float CustomObject::*variable) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    if (currentObject) currentObject->*variable = floatArgument(lua, 1);
+    return 0;
+}
+
+int getObjectLocalVariable(lua_State* lua, float CustomObject::*variable) {
+    ASSERT(lua_gettop(lua) == 0);
+    lua_pushnumber(lua, currentObject ? currentObject->*variable : 0.f);
+    return 1;
+}
+
+int setObjectLocalVariable1(lua_State* lua) { return setObjectLocalVariable(lua, &CustomObject::localVariable1); }
+int setObjectLocalVariable2(lua_State* lua) { return setObjectLocalVariable(lua, &CustomObject::localVariable2); }
+int getObjectLocalVariable1(lua_State* lua) { return getObjectLocalVariable(lua, &CustomObject::localVariable1); }
+int getObjectLocalVariable2(lua_State* lua) { return getObjectLocalVariable(lua, &CustomObject::localVariable2); }
+
+// Sound
+
+int loadSound(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    lua_pushlightuserdata(lua, soundManager->getSound(textArgument(lua, 1, "loadSound")));
+    return 1;
+}
+
+int playSound(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sound_Abstract* soundp = handleArgument<Sound_Abstract>(lua, 1);
+    ASSERT(soundp != 0);
+    liveSound(soundp, "playSound")->play(false);
+    return 0;
+}
+
+int isPlayingSound(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sound_Abstract* soundp = handleArgument<Sound_Abstract>(lua, 1);
+    ASSERT(soundp != 0);
+    lua_pushinteger(lua, liveSound(soundp, "isPlayingSound")->isPlaying() ? 1 : 0);
+    return 1;
+}
+
+// Colours and world drawing
+
+int32_t roundedArgument(lua_State* lua, int index) {
+    return lua_isnumber(lua, index) ? roundedInteger(lua_tonumber(lua, index)) : 0;
+}
+
+int setColor(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 4);
+    const int32_t r = roundedArgument(lua, 1), g = roundedArgument(lua, 2), b = roundedArgument(lua, 3),
+                  a = roundedArgument(lua, 4);
+    ASSERT(r < 256 && g < 256 && b < 256 && a < 256);
+    ASSERT(r >= 0 && g >= 0 && b >= 0 && a >= 0);
+    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    return 0;
+}
+
+int setFogColor(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 3);
+    const int32_t r = roundedArgument(lua, 1), g = roundedArgument(lua, 2), b = roundedArgument(lua, 3);
+    ASSERT(r < 256 && g < 256 && b < 256);
+    ASSERT(r >= 0 && g >= 0 && b >= 0);
+    fogColor = Color(static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b), 255);
+    return 0;
+}
+
+// Centred on the scene; the halves are truncated before they are subtracted.
+void drawCentred(Sprite* sprite) {
+    const Int2 size = sprite->getSize();
+    sprite->position = Int2(static_cast<int>(scene2D->sceneSize.x() / 2.f) - static_cast<int>(size.x() / 2.f),
+                            static_cast<int>(scene2D->sceneSize.y() / 2.f) - static_cast<int>(size.y() / 2.f));
+    sprite->geometryDirty = true;
+    sprite->draw();
+}
+
+int drawSpriteFullscreen(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    ASSERT(spritep != 0);
+    liveSprite(spritep, "drawSpriteFullscreen");
+    clearScreen(BLACK);
+    drawCentred(spritep);
+    isFullScreenSpriteDrawn = true;
+    return 0;
+}
+
+int drawSpriteFullscreenStretched(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    ASSERT(spritep != 0);
+    liveSprite(spritep, "drawSpriteFullscreenStretched");
+    clearScreen(BLACK);
+    spritep->fitInto(scene2D->sceneSize);
+    drawCentred(spritep);
+    spritep->scaleX = spritep->scaleY = 1.f;
+    spritep->geometryDirty = true;
+    isFullScreenSpriteDrawn = true;
+    return 0;
+}
+
+int clearBackground(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    clearScreen(fogColor);
+    return 0;
+}
+
+int draw2DWorld(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    const int64_t t0 = platform::monotonicMicroseconds();
+    scene2D->begin2D();
+    const int32_t n = ScriptHost::running->getNbObjects();
+    world().draw2D(n);
+    isFullScreenSpriteDrawn = false;
+    lua_pushnumber(lua, static_cast<lua_Number>(platform::monotonicMicroseconds() - t0));
+    return 1;
+}
+
+int draw3DWorld(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 0);
+    const int64_t t0 = platform::monotonicMicroseconds();
+    world().placeWorldCamera();
+    world().draw();
+    lua_pushnumber(lua, static_cast<lua_Number>(platform::monotonicMicroseconds() - t0));
+    return 1;
+}
+
+int setWaterEnable(lua_State* lua) {
+    int argc = lua_gettop(lua);
+    ASSERT(argc == 1);
+    waterEnable = roundedArgument(lua, 1) != 0;
+    return 0;
+}
+
+struct ScriptFunction {
+    const char* name;
+    lua_CFunction function;
+};
+
+// In registration order: scripts and the editor's help know them by these names.
+const ScriptFunction scriptFunctions[] = {
+    {"load3DModel", load3DModel},
+    {"load3DModelAnimated", load3DModelAnimated},
+    {"draw3DModel", draw3DModel},
+    {"unload3DModel", unload3DModel},
+    {"load2DSprite", load2DSprite},
+    {"draw2DSprite", draw2DSprite},
+    {"unload2DSprite", unload2DSprite},
+    {"drawText", drawText},
+    {"drawTextCenter", drawTextCenter},
+    {"print", print},
+    {"assert", assertFunction},
+    {"isEditorMode", isEditorMode},
+    {"getKey", getKey},
+    {"getDistanceToPlayer", getDistanceToPlayer},
+    {"move3DPosition", move3DPosition},
+    {"getPeriodDuration", getPeriodDuration},
+    {"setGlobalVar", setGlobalVar},
+    {"getGlobalVar", getGlobalVar},
+    {"addToGlobalVar", addToGlobalVar},
+    {"getTime", getTime},
+    {"getWindowSize", getWindowSize},
+    {"quitGame", quitGame},
+    {"loadGame", loadGame},
+    {"saveGame", saveGame},
+    {"setPlayerPosition", setPlayerPosition},
+    {"getPlayerPosition", getPlayerPosition},
+    {"setPlayerSpeed", setPlayerSpeed},
+    {"getPlayerSpeed", getPlayerSpeed},
+    {"setCameraAngleAndDistance", setCameraAngleAndDistance},
+    {"getCameraAngleAndDistance", getCameraAngleAndDistance},
+    {"getCurrentObjectPosition", getCurrentObjectPosition},
+    {"setCurrentObjectPosition", setCurrentObjectPosition},
+    {"setModelAnimationSpeed", setModelAnimationSpeed},
+    {"stopModelAnimation", stopModelAnimation},
+    {"startModelAnimation", startModelAnimation},
+    {"setPlayerMovementWalk", setPlayerMovementWalk},
+    {"setPlayerMovementCar", setPlayerMovementCar},
+    {"setPlayerMovementFly", setPlayerMovementFly},
+    {"setPlayerMovementNone", setPlayerMovementNone},
+    {"getPlayerMovementType", getPlayerMovementType},
+    {"setObjectLocalVariable1", setObjectLocalVariable1},
+    {"setObjectLocalVariable2", setObjectLocalVariable2},
+    {"getObjectLocalVariable1", getObjectLocalVariable1},
+    {"getObjectLocalVariable2", getObjectLocalVariable2},
+    {"loadSound", loadSound},
+    {"playSound", playSound},
+    {"isPlayingSound", isPlayingSound},
+    {"setColor", setColor},
+    {"setFogColor", setFogColor},
+    {"drawSpriteFullscreen", drawSpriteFullscreen},
+    {"drawSpriteFullscreenStretched", drawSpriteFullscreenStretched},
+    {"clearBackground", clearBackground},
+    {"draw2DWorld", draw2DWorld},
+    {"draw3DWorld", draw3DWorld},
+    {"setWaterEnable", setWaterEnable},
+};
+static_assert(sizeof(scriptFunctions) / sizeof(scriptFunctions[0]) == 55, "the script knows 55 functions");
+
+}  // namespace
+
+void registerScriptFunctions(lua_State* lua) {
+    for (const ScriptFunction& f : scriptFunctions) {
+        lua_pushcclosure(lua, f.function, 0);
+        lua_setfield(lua, LUA_GLOBALSINDEX, f.name);
+    }
+}
+
+void forgetScriptHandles() {
+    for (Animated3DModel* model : liveModels) delete model;
+    liveModels.clear();
+    for (Sprite* sprite : liveSprites) spriteManager->removeSprite(sprite);
+    liveSprites.clear();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The Lua 5.1 interpreter that runs "world.lua": it registers the script functions, runs the file
+// once, then calls the script's entry functions by name. Any script error ends the program with
+// a report naming the file or the function. One host at a time, owned by the engine.
+#include <cstdint>
+
+struct lua_State;
+class Font;
+class SoundManager;
+
+class ScriptHost {
+public:
+    lua_State* lua;  // owned
+
+    // Empties the global variables, clears the quit request, and runs the script file.
+    ScriptHost(SoundManager* soundManager, Font* font);
+    ~ScriptHost();
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // Calls the script's global function `name` with no arguments; its result is dropped.
+    void callScriptFunction(const char* name);
+    // "lua_getNbObjects", rounded to the nearest integer (halves to even).
+    int32_t getNbObjects();
+    [[noreturn]] void reportScriptError(const char* functionName, bool isInFile);
+
+    // The host whose interpreter runs now, for script functions that call back into it.
+    static ScriptHost* running;
+};
