@@ -3,6 +3,8 @@
 #include "CustomObject.h"
 #include "Font.h"
 #include "GLManager.h"
+#include "Image.h"
+#include "Scene2D.h"
 #include "GLTestContext.h"
 #include "KeyboardManager.h"
 #include "LuaFuncs.h"
@@ -22,6 +24,9 @@
 #include <lua5.1/lauxlib.h>
 #include <lua5.1/lua.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -376,4 +381,50 @@ TEST_F(ScriptTest, AnimationSpeedSetsThePeriod) {
     luaL_dostring(host->lua, "stopModelAnimation(m)");
     EXPECT_FALSE(model->isPlaying);
     luaL_dostring(host->lua, "startModelAnimation(m) unload3DModel(m)");
+}
+
+// The centred text is the text drawn at ((scene width - w) / 2, (scene height - h) / 2): for a
+// 101-pixel text and the 16-pixel test font on 800 x 600, at (349, 292).
+TEST_F(ScriptTest, TextCentredOnTheScene) {
+    makeWorld("");
+    ASSERT_EQ(font_->image->getHeight(), 16);
+    std::string text;
+    for (int n = 1; n <= 30 && text.empty(); ++n)
+        for (int m = 0; m <= 30; ++m) {
+            const std::string candidate = std::string(n, '!') + std::string(m, '#');
+            if (font_->getTextWidth(-1, candidate.c_str(), 1.f) == 101) {
+                text = candidate;
+                break;
+            }
+        }
+    ASSERT_FALSE(text.empty());
+    auto frame = [](void (*draw)(const std::string&), const std::string& t) {
+        clearScreen(BLACK);
+        scene2D->begin2D();
+        glColor4ub(255, 255, 255, 255);
+        draw(t);
+        std::vector<unsigned char> pixels(800 * 600 * 4);
+        glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    writeGameFolder(".", worldFileBytes({}), std::string(ENTRY_FUNCTIONS) + "function show(t) drawTextCenter(t) end");
+    {
+        CaptureStdout quiet;
+        host = new ScriptHost(soundManager_, font_);
+    }
+    static ScriptHost* running;
+    running = host;
+    const auto centred = frame(
+        [](const std::string& t) {
+            lua_getfield(running->lua, LUA_GLOBALSINDEX, "show");
+            lua_pushstring(running->lua, t.c_str());
+            lua_call(running->lua, 1, 0);
+        },
+        text);
+    static Font* drawingFont;
+    drawingFont = font_;
+    const auto placed =
+        frame([](const std::string& t) { drawingFont->drawText(-1, t.c_str(), Float2(1.f, 1.f), 349, 292); }, text);
+    EXPECT_EQ(centred, placed);
+    EXPECT_NE(std::count(centred.begin(), centred.end(), 255), 800 * 600);  // something was drawn
 }
