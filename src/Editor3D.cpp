@@ -1,4 +1,81 @@
 #include "Editor3D.h"
+#include "CubeType.h"
+#include "ErrorReport.h"
+#include "Font.h"
+#include "GLManager.h"
+#include "Helpers.h"
+#include "Image.h"
+#include "IndexedWorld.h"
+#include "KeyboardManager.h"
+#include "Scene2D.h"
+#include "Scene3D.h"
+#include "Sprite.h"
+#include "WorldIndexator.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const HELP_TEXT =
+    "Save and load:\n"
+    "   l: load data world file (world.dat) and script (world.lua)\n"
+    "   s: save data world file\n"
+    "   w: add world2.dat to the current world\n"
+    "Script objects:\n"
+    "   x: add object\n"
+    "   t + page up/down: select next / previous object type\n"
+    "Cube aggregates:\n"
+    "   spacebar: begin or end a cube aggregate\n"
+    "   Note that you cannot build planes, lines, or points (i.e. it must have a volume > 0).\n"
+    "   F3 + page up/down: select next / previous cube aggregate type\n"
+    "   F3 + q: add a new cube aggregate type\n"
+    "   F3 + m: modify current cube aggregate type\n"
+    "   F3 + r: remove last cube aggregate type\n"
+    "   g: generate random cube aggregates  -  F2 + g: generate world of 10x10 regions (very big) using "
+    "'world_heightmap.png'\n"
+    "   Shift + [1-4] + g: generate custom random cube aggregates\n"
+    "Other:\n"
+    "   del: delete a cube or an object below cursor  -  F2 + del: clear all cubes in all regions\n"
+    "   d: delete the nearest cube or object  -  F2 + d: clear all cubes in the current region\n"
+    "   direction keys, page up, page down: move cursor  -  F2 + direction keys: move faster\n"
+    "   mouse + left button: move camera\n"
+    "   e: quit editor mode\n"
+    "   v + direction key: swap all cubes and objects of the current region with another adjacent region\n"
+    "   r: remove unused regions\n"
+    "   i: move cursor to (0,0,0)\n"
+    "   h: compute shadows for current region  -  F2 + h: compute shadows for all regions";
+
+const char* const DIALOG_LABELS[10] = {"Top texture: ",
+                                       "Bottom texture: ",
+                                       "Front texture: ",
+                                       "Back texture: ",
+                                       "Left texture: ",
+                                       "Right texture: ",
+                                       "Repeat texture on x axis: ",
+                                       "Repeat texture on y axis: ",
+                                       "Repeat texture on z axis: ",
+                                       "Is collidable: "};
+
+const int KEY_ENTER = 13;
+const int KEY_DELETE = 127;
+
+bool isHeld(int code) { return keyboardManager->keys[code]; }
+bool isLetterHeld(char letter) { return keyboardManager->isKeyPressed(letter); }
+int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+Float3 worldPoint(const Int3& cubes) {
+    return Float3(static_cast<float>(cubes.x() * 10), static_cast<float>(cubes.y() * 10),
+                  static_cast<float>(cubes.z() * 10));
+}
+
+void setColor(const Color& c) { glColor4ub(c.r, c.g, c.b, c.a); }
+
+}  // namespace
 
 Editor3D::Editor3D(Font* font, IndexedWorld* indexedWorld_)
     : cursor(0, 0, 0),
@@ -16,12 +93,361 @@ Editor3D::Editor3D(Font* font, IndexedWorld* indexedWorld_)
       indexedWorld(indexedWorld_),
       cameraDistance(30.f) {}
 
-bool Editor3D::handleEditorKey(int, int) { return false; }
+int Editor3D::regionSizeInCubes() const {
+    const int cubes = static_cast<int>(worldIndexator->regionSize / 10.0);
+    return static_cast<int>(static_cast<float>(cubes));
+}
 
-void Editor3D::handleEditorMouse(const MouseEvent&) {}
+static Int3 componentMin(const Int3& a, const Int3& b) {
+    return Int3(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()));
+}
 
-void Editor3D::updateEditorCamera() {}
+static Int3 componentMax(const Int3& a, const Int3& b) {
+    return Int3(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()));
+}
 
-void Editor3D::drawEditorCursor(float) {}
+static bool differOnEveryAxis(const Int3& a, const Int3& b) {
+    return a.x() != b.x() && a.y() != b.y() && a.z() != b.z();
+}
 
-void Editor3D::drawEditorOverlay(Font*, int) {}
+bool Editor3D::addCubeAggregate(const Int3& p, const Int3& q, int type) {
+    const Int3 lo = componentMin(p, q), hi = componentMax(p, q);
+    const int R = regionSizeInCubes();
+    Int3 rlo, rhi;
+    for (int axis = 0; axis < 3; ++axis) {
+        rlo[axis] = static_cast<int>(std::floor(static_cast<float>(lo[axis]) / static_cast<float>(R)));
+        rhi[axis] = static_cast<int>(std::floor(static_cast<float>(hi[axis]) / static_cast<float>(R)));
+    }
+    if (rlo == rhi) return addCubeBox(lo, hi, type);
+    bool ok = true;
+    for (int rx = rlo.x(); rx <= rhi.x(); ++rx)
+        for (int ry = rlo.y(); ry <= rhi.y(); ++ry)
+            for (int rz = rlo.z(); rz <= rhi.z(); ++rz) {
+                const Int3 r(rx, ry, rz);
+                Int3 a, b;
+                for (int axis = 0; axis < 3; ++axis) {
+                    a[axis] = r[axis] == rlo[axis] ? lo[axis] : r[axis] * R;
+                    b[axis] = r[axis] == rhi[axis] ? hi[axis] : (r[axis] + 1) * R;
+                }
+                if (differOnEveryAxis(a, b) && ok) ok = addCubeBox(b, a, type);
+            }
+    return ok;
+}
+
+bool Editor3D::addCubeBox(const Int3& p, const Int3& q, int type) {
+    const Int3 positionMin = componentMin(p, q), positionMax = componentMax(p, q);
+    ASSERT(positionMin.x() != positionMax.x() && positionMin.y() != positionMax.y() &&
+           positionMin.z() != positionMax.z());
+    const Int3 extent = (positionMax - positionMin) * 10;
+    const Float3 size(static_cast<float>(extent.x()), static_cast<float>(extent.y()), static_cast<float>(extent.z()));
+    const Float3 corner(static_cast<float>(positionMin.x() * 10), static_cast<float>(positionMin.y() * 10),
+                        static_cast<float>(positionMin.z() * 10));
+    return indexedWorld->addCubeZone(corner + size * 0.5f, size, type);
+}
+
+// While a dialog is open every key answers it; Escape closes it without effect.
+void Editor3D::handleDialogKey(int key) {
+    if (key == KEY_ESCAPE) {
+        dialogStep = 0;
+        return;
+    }
+    const int c = lowerCase(key);
+    if (dialogStep <= 6) {
+        if (key != KEY_ENTER) {
+            editText.handleKey(key);
+            return;
+        }
+        dialogTextureNames[dialogStep - 1] = editText.text;  // the field keeps it for the next step
+    } else if (dialogStep <= 9) {
+        if (c != 'y' && c != 'n') return;
+        dialogTextureRepeat[dialogStep - 7] = c == 'y';
+    } else if (c == 'y' || c == 'n') {
+        dialogIsCollidable = c == 'y';
+    }
+    if (++dialogStep < 11) return;
+    dialogStep = 0;
+    if (isModifyingCubeType) {
+        indexedWorld->getCubeType(currentCubeType)->modify(dialogTextureNames, dialogTextureRepeat, dialogIsCollidable);
+        return;
+    }
+    for (const std::string& name : dialogTextureNames)
+        if (!fileExists(CUBE_TEXTURES_FOLDER + name)) {
+            std::printf("Could not create new cube aggregate type, missing file : %s\n", name.c_str());
+            return;
+        }
+    indexedWorld->addCubeType(dialogTextureNames, dialogTextureRepeat, dialogIsCollidable);
+    currentCubeType = indexedWorld->getNbCubeType() - 1;
+}
+
+void Editor3D::openDialog(bool modify) {
+    isModifyingCubeType = modify;
+    editText.text.clear();
+    editText.cursorPos = 0;
+    dialogStep = 1;
+}
+
+bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
+    if (dialogStep >= 1) {
+        handleDialogKey(key);
+        return false;
+    }
+    const int c = lowerCase(key);
+    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const int nbTypes = indexedWorld->getNbCubeType();
+    std::string why;
+    switch (c) {
+        case ' ':
+            if (nbTypes < 1) return false;
+            if (isAggregateStarted) {
+                if (differOnEveryAxis(aggregateStart, cursor))
+                    addCubeAggregate(aggregateStart, cursor, currentCubeType);
+                isAggregateStarted = false;
+            } else {
+                aggregateStart = cursor;
+                isAggregateStarted = true;
+            }
+            return false;
+        case 'd':
+            if (f2)
+                worldIndexator->clearRegionAt(worldPoint(cursor));
+            else
+                worldIndexator->removeNearest(worldPoint(cursor));
+            return false;
+        case 'g': generate(f2); return false;
+        case 'h': computeShadows(f2); return false;
+        case 'l':
+            if (indexedWorld->loadWorld(&why))
+                currentCubeType = 0;
+            else
+                std::printf("Could not load the world, which stays as it was: %s\n", why.c_str());
+            return false;
+        case 'r':
+            currentCubeType = nbTypes - 1;
+            if (currentCubeType != 0) currentCubeType = nbTypes - 2;
+            if (f3) {
+                if (nbTypes >= 1) indexedWorld->removeLastCubeType();
+            } else {
+                worldIndexator->removeUnusedRegions();
+            }
+            return false;
+        case 's': indexedWorld->saveWorld(); return false;
+        case 'w':
+            if (!indexedWorld->importWorldFile(&why)) {
+                std::printf("Could not add the second world, the world stays as it was: %s\n", why.c_str());
+                return false;
+            }
+            currentCubeType = 0;
+            return true;
+        case 'x': indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType); return false;
+        case KEY_DELETE:
+            if (f2)
+                indexedWorld->resetRegions();
+            else
+                worldIndexator->removeAtPoint(worldPoint(cursor));
+            return false;
+        case 'm':
+            if (f3) {
+                if (nbTypes >= 1) openDialog(true);
+                return false;
+            }
+            break;
+        case 'q':
+            if (f3) {
+                openDialog(false);
+                return false;
+            }
+            break;
+        case 'i': cursor = Int3(0, 0, 0); break;
+        default: break;
+    }
+    handleCursorKey(c, nbObjectTypes);
+    return false;
+}
+
+// Page keys choose the object or cube type while T or F3 is held; with V held the direction
+// swaps two regions; otherwise the cursor moves (a region at a time with F2).
+void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
+    if (c == KEY_PAGE_UP || c == KEY_PAGE_DOWN) {
+        const bool up = c == KEY_PAGE_UP;
+        if (isLetterHeld('t')) {
+            if (up && currentObjectType < nbObjectTypes - 1) ++currentObjectType;
+            if (!up && currentObjectType > 0) --currentObjectType;
+            return;
+        }
+        if (isHeld(KEY_F1 + 2)) {
+            if (up && currentCubeType < indexedWorld->getNbCubeType() - 1) ++currentCubeType;
+            if (!up && currentCubeType > 0) --currentCubeType;
+            return;
+        }
+    }
+    Int3 d = keyDirection(c);
+    if (isLetterHeld('v')) {
+        if (d != Int3(0, 0, 0)) indexedWorld->swapRegionContents(worldPoint(cursor), d);
+        return;
+    }
+    if (isHeld(KEY_F1 + 1)) d = d * static_cast<float>(regionSizeInCubes());
+    cursor += d;
+}
+
+// Generation needs the current type and the next one; refused when either does not exist, so
+// that no zone of a missing type is made.
+void Editor3D::generate(bool fromHeightmap) {
+    const int body = currentCubeType, top = currentCubeType + 1;
+    if (body < 0 || top >= indexedWorld->getNbCubeType()) {
+        std::printf("Cannot generate: it needs cube types %d and %d, and there are %d\n", body, top,
+                    indexedWorld->getNbCubeType());
+        return;
+    }
+    generateTerrain(fromHeightmap, body, top);
+}
+
+// The shadow computation needs the cursor's region in the table.
+void Editor3D::computeShadows(bool allRegions) {
+    if (allRegions) {
+        worldIndexator->computeShadowsForAllRegions();
+        return;
+    }
+    if (!worldIndexator->regionAt(worldPoint(cursor))) {
+        std::printf("No region at the cursor: no shadows to compute\n");
+        return;
+    }
+    worldIndexator->computeShadowsForRegion(worldPoint(cursor));
+}
+
+void Editor3D::handleEditorMouse(const MouseEvent& event) {
+    if (event.state == MOUSE_PRESSED && event.button == 3) {
+        if (cameraDistance > 0.f) cameraDistance -= 15.f;
+    } else if (event.state == MOUSE_PRESSED && event.button == 4) {
+        if (cameraDistance < 300.f) cameraDistance += 15.f;
+    } else if (event.state == MOUSE_DRAGGED || event.state == MOUSE_MOVED) {
+        scene3D->dragCamera(event, mouseButtons[0]);
+    }
+}
+
+void Editor3D::updateEditorCamera() {
+    if (mouseButtons[0]) {
+        const float quotient = (45.f - (scene3D->camera.rotY() + 180.f)) / 90.f;
+        const int q = static_cast<int>(std::floor(quotient));
+        cameraQuadrant = ((q % 4) + 4) % 4;
+        cameraAngles.y() = static_cast<float>(cameraQuadrant * 90 + 180);
+    } else {
+        scene3D->turnCameraToward(0.f - cameraAngles.x(), 0.f - cameraAngles.y(), 0.f - cameraAngles.z());
+    }
+    scene3D->placeCamera(worldPoint(cursor), cameraDistance);
+}
+
+void Editor3D::drawEditorCursor(float edge) {
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glDisable(GL_CULL_FACE);
+    glPushMatrix();
+    const Color saved = getCurrentColor();
+    setColor(RED);
+    const float once[3] = {1.f, 1.f, 1.f};
+    const Float3 box(edge, edge, edge);
+    glLoadMatrixf(scene3D->modelview);
+    const Float3 at = worldPoint(cursor);
+    glTranslatef(at.x(), at.y(), at.z());
+    scene3D->drawBox(box, once, nullptr, false);
+    if (isAggregateStarted) {
+        const Float3 start = worldPoint(aggregateStart);
+        glLoadMatrixf(scene3D->modelview);
+        glTranslatef(start.x(), start.y(), start.z());
+        scene3D->drawBox(box, once, nullptr, false);
+        const Float3 middle = (at + start) * 0.5f;
+        const Float3 extent = worldPoint(aggregateStart - cursor);
+        glLoadMatrixf(scene3D->modelview);
+        glTranslatef(middle.x(), middle.y(), middle.z());
+        scene3D->drawBox(extent, once, nullptr, false);
+    }
+    setColor(saved);
+    glPopMatrix();
+    glEnable(GL_TEXTURE_2D);
+    glPolygonMode(GL_BACK, GL_LINE);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
+void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
+    const Color saved = getCurrentColor();
+    setColor(WHITE);
+    const Int2 S = scene2D->sceneSize;
+    const int h = font->image->getHeight();
+    const Float2 one(1.f, 1.f);
+    if (dialogStep >= 1) {
+        int y = 0;
+        for (int i = 1; i < dialogStep; ++i) {
+            y += h;
+            const Int2 end = font->drawText(-1, DIALOG_LABELS[i - 1], one, 10, y);
+            const std::string answer = i <= 6   ? dialogTextureNames[i - 1]
+                                       : i <= 9 ? (dialogTextureRepeat[i - 7] ? "yes" : "no")
+                                                : (dialogIsCollidable ? "yes" : "no");
+            font->drawText(-1, answer.c_str(), one, end.x(), end.y());
+        }
+        y += h;
+        if (dialogStep > 10) ASSERT(false);
+        const Int2 end = font->drawText(-1, DIALOG_LABELS[dialogStep - 1], one, 10, y);
+        if (dialogStep <= 6) {
+            editText.x = end.x();
+            editText.y = end.y();
+            editText.draw(1.f);
+            font->drawText(-1, "Enter texture filename and then press enter.", one, 10, S.y() - 30);
+        } else if (dialogStep <= 9) {
+            font->drawText(-1, "Do you want texture repeat? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
+        } else {
+            font->drawText(-1, "Is collidable? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
+        }
+        setColor(saved);
+        return;
+    }
+    const std::string objects =
+        std::to_string(static_cast<uint32_t>(currentObjectType)) + " / " + std::to_string(nbObjectTypes);
+    font->drawText(-1, objects.c_str(), one, 10, S.y() - 50);
+    if (isHeld(KEY_F1)) {
+        font->drawTextBox(Int2(10, static_cast<int>(h * 0.75f)), S.x() - 20, Float2(0.75f, 0.75f), HELP_TEXT);
+        setColor(saved);
+        return;
+    }
+    const int nbTypes = indexedWorld->getNbCubeType();
+    if (nbTypes >= 1) {
+        ASSERT(currentCubeType >= 0 && currentCubeType < indexedWorld->getNbCubeType());
+        for (int i = 0; i < nbTypes; ++i) {
+            CubeType* type = indexedWorld->getCubeType(i);
+            type->isUsed = true;
+            type->isShownInEditor = false;
+        }
+        CubeType* current = indexedWorld->getCubeType(currentCubeType);
+        current->isUsed = true;
+        for (int k = 0; k < 6; ++k) {
+            current->loadTextures();
+            current->isShownInEditor = true;
+            Sprite* face = current->textureFace[k];
+            face->position = Int2(10, 60 + 60 * k);
+            face->fitInto(Int2(50, 50));
+            face->geometryDirty = true;
+            face->draw();
+        }
+        const std::string types =
+            std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
+        font->drawText(-1, types.c_str(), one, 10, 10);
+    }
+    font->drawText(-1, "Press F1 key for help", one, 10, S.y() - 30);
+    setColor(saved);
+}
+
+Int3 Editor3D::keyDirection(int key) const {
+    if (key == KEY_PAGE_UP) return Int3(0, 1, 0);
+    if (key == KEY_PAGE_DOWN) return Int3(0, -1, 0);
+    if (key < KEY_RIGHT || key > KEY_DOWN) return Int3(0, 0, 0);
+    // Right, left, up, down for each quarter turn of the camera.
+    static const Int3 steps[4][4] = {
+        {Int3(-1, 0, 0), Int3(1, 0, 0), Int3(0, 0, 1), Int3(0, 0, -1)},
+        {Int3(0, 0, -1), Int3(0, 0, 1), Int3(-1, 0, 0), Int3(1, 0, 0)},
+        {Int3(1, 0, 0), Int3(-1, 0, 0), Int3(0, 0, -1), Int3(0, 0, 1)},
+        {Int3(0, 0, 1), Int3(0, 0, -1), Int3(1, 0, 0), Int3(-1, 0, 0)},
+    };
+    if (cameraQuadrant < 0 || cameraQuadrant > 3) ASSERT(false);
+    return steps[cameraQuadrant][key - KEY_RIGHT];
+}
+
+void Editor3D::generateTerrain(bool, int, int) {}

@@ -19,19 +19,67 @@ DevicePointers* cotm = nullptr;
 std::string worldFileName = WORLD_FILE_NAME;
 std::string secondWorldFileName = SECOND_WORLD_FILE_NAME;
 
-// The file positioned at its cube type count, after the magic and the version were checked.
-static FILE* openWorldFile(const std::string& name) {
+// The file positioned at its cube type count, after the magic and the version were checked. At
+// start-up a file that cannot be used stops the program with the assertions below; for the
+// editor's commands (isFatal false) it throws WorldFileError instead.
+static FILE* openWorldFile(const std::string& name, bool isFatal) {
     FILE* fd = std::fopen(name.c_str(), "rb");
-    ASSERT_MSG(fd != NULL, "World file '" + name + "' cannot be opened");
+    if (isFatal) ASSERT_MSG(fd != NULL, "World file '" + name + "' cannot be opened");
+    if (!fd) throw WorldFileError("World file '" + name + "': it cannot be opened (" + std::strerror(errno) + ")");
     char buf[6] = {0};
-    unsigned char version[4];
-    if (std::fread(buf, 1, 5, fd) != 5 || std::fread(version, 1, 4, fd) != 4)
-        FATAL_ERROR("World file '" + name + "': the file ends inside the header");
-    ASSERT(std::string(buf) == std::string("WORLD"));
+    unsigned char version[4] = {0, 0, 0, 0};
+    const bool complete = std::fread(buf, 1, 5, fd) == 5 && std::fread(version, 1, 4, fd) == 4;
     int32_t versionFile = static_cast<int32_t>(version[0] | (version[1] << 8) | (version[2] << 16) |
                                                (static_cast<uint32_t>(version[3]) << 24));
-    ASSERT(versionFile == 1);
+    std::string problem;
+    if (!complete) {
+        problem = "the file ends inside the header";
+    } else if (isFatal) {
+        ASSERT(std::string(buf) == std::string("WORLD"));
+        ASSERT(versionFile == 1);
+    } else if (std::string(buf) != "WORLD" || versionFile != 1) {
+        problem = "it is not a world file of version 1";
+    }
+    if (!problem.empty()) {
+        std::fclose(fd);
+        throw WorldFileError("World file '" + name + "': " + problem);
+    }
     return fd;
+}
+
+// Everything a world file holds, read before anything of the current world changes.
+struct WorldFileContents {
+    std::vector<CubeType*> types;  // owned until taken
+    WorldIndexator table;
+    WorldFileContents() : table(REGION_SIZE) {}
+    ~WorldFileContents() {
+        for (CubeType* type : types) delete type;
+    }
+    WorldFileContents(const WorldFileContents&) = delete;
+    WorldFileContents& operator=(const WorldFileContents&) = delete;
+};
+
+// withTypes false reads past the cube types (the second world file's are not taken).
+static void readWorldFile(const std::string& name, bool isFatal, bool withTypes, WorldFileContents& contents) {
+    FILE* fd = openWorldFile(name, isFatal);
+    try {
+        WorldFileReader in(fd, name);
+        const int32_t count = in.readCount(6 * 4 + 4, "cube type");
+        for (int32_t i = 0; i < count; ++i) {
+            if (withTypes) {
+                contents.types.push_back(readCubeType(in));
+                continue;
+            }
+            for (int face = 0; face < NB_CUBE_FACES; ++face)
+                in.skip(static_cast<size_t>(in.readCount(1, "face name length")));
+            in.skip(4);
+        }
+        readRegions(in, contents.table);
+    } catch (...) {
+        std::fclose(fd);
+        throw;
+    }
+    std::fclose(fd);
 }
 
 IndexedWorld::IndexedWorld(Font* font, SoundManager* soundManager) : water(nullptr), isWaterEnabled(true) {
@@ -59,17 +107,21 @@ IndexedWorld::~IndexedWorld() {
     cotm = nullptr;
 }
 
-void IndexedWorld::loadWorld() {
+bool IndexedWorld::loadWorld(std::string* why) {
     std::printf("==== Loading world from file '%s'\n", worldFileName.c_str());
-    FILE* fd = openWorldFile(worldFileName);
-    WorldFileReader in(fd, worldFileName);
+    WorldFileContents contents;
+    try {
+        readWorldFile(worldFileName, why == nullptr, true, contents);
+    } catch (const WorldFileError& error) {
+        if (!why) FATAL_ERROR(error.what());
+        *why = error.what();
+        return false;
+    }
     clearCubeTypes();
-    const int32_t count = in.readCount(6 * 4 + 4, "cube type");
-    for (int32_t i = 0; i < count; ++i) cubeTypeManager->push_back(readCubeType(in));
-    worldIndexator->resetTable();
-    readRegions(in, *worldIndexator);
-    std::fclose(fd);
+    cubeTypeManager->swap(contents.types);
+    worldIndexator->swapTable(contents.table);
     std::printf("==== Loading world done\n");
+    return true;
 }
 
 void IndexedWorld::saveWorld() {
@@ -96,17 +148,17 @@ void IndexedWorld::saveWorld() {
     std::printf("==== World saved to file\n");
 }
 
-void IndexedWorld::importWorldFile() {
-    FILE* fd = openWorldFile(secondWorldFileName);
-    WorldFileReader in(fd, secondWorldFileName);
-    const int32_t count = in.readCount(6 * 4 + 4, "cube type");
-    for (int32_t i = 0; i < count; ++i) {
-        for (int face = 0; face < NB_CUBE_FACES; ++face)
-            in.skip(static_cast<size_t>(in.readCount(1, "face name length")));
-        in.skip(4);
+bool IndexedWorld::importWorldFile(std::string* why) {
+    WorldFileContents contents;
+    try {
+        readWorldFile(secondWorldFileName, why == nullptr, false, contents);
+    } catch (const WorldFileError& error) {
+        if (!why) FATAL_ERROR(error.what());
+        *why = error.what();
+        return false;
     }
-    readRegions(in, *worldIndexator);
-    std::fclose(fd);
+    worldIndexator->mergeTable(contents.table);
+    return true;
 }
 
 void IndexedWorld::resetRegions() { worldIndexator->resetTable(); }

@@ -35,9 +35,13 @@ public:
 
     // All or nothing: written beside the file and renamed over it once complete.
     void saveWorld();
-    void loadWorld();
+    // Replaces the cube types and regions by the file's. The whole file is read first: when it
+    // cannot be used, the world stays as it was and `why` gets the reason; without `why` (at
+    // start-up) that is the fatal report.
+    bool loadWorld(std::string* why = nullptr);
     // Adds the regions of the second world file to this world; its cube types are not taken.
-    void importWorldFile();
+    // All or nothing, like loadWorld.
+    bool importWorldFile(std::string* why = nullptr);
     void resetRegions();
     // False, and nothing added, when the box spans two regions.
     bool addCubeZone(const Float3& center, const Float3& size, int id);

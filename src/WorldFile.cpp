@@ -42,7 +42,7 @@ WorldFileReader::WorldFileReader(FILE* file_, const std::string& name_)
     size = static_cast<size_t>(bytesLeftInFile(file));
 }
 
-void WorldFileReader::fail(const std::string& what) const { FATAL_ERROR("World file '" + name + "': " + what); }
+void WorldFileReader::fail(const std::string& what) const { throw WorldFileError("World file '" + name + "': " + what); }
 
 void WorldFileReader::refill(size_t n, const char* what) {
     if (n > bytesLeft()) fail(std::string("the file ends inside ") + what);

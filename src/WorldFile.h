@@ -7,12 +7,19 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class CubeType;
 class CubeZone;
 struct CustomObject;
 class WorldIndexator;
+
+// A world file that cannot be used: "World file 'NAME': what was wrong". The readers throw it; the
+// indexed world turns it into the fatal report at start-up or a console line in the editor.
+struct WorldFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class WorldFileReader {
 public:
@@ -28,6 +35,7 @@ public:
     // Reads n points of which the count was already checked; finite values only.
     void readFloat3s(Float3* out, size_t n);
     size_t bytesLeft() const { return size - position; }
+    // Throws WorldFileError.
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string name;

@@ -388,3 +388,27 @@ void WorldIndexator::removeUnusedRegions() {
             }
     resizeTable(bbMin - minIndex, bbMax - (minIndex + tableRegionSize - Int3(1, 1, 1)));
 }
+
+void WorldIndexator::swapTable(WorldIndexator& other) {
+    std::swap(minIndex, other.minIndex);
+    std::swap(tableRegionSize, other.tableRegionSize);
+    std::swap(tableRegions, other.tableRegions);
+    for (int64_t i = 0; i < nbRegions(); ++i) tableRegions[i]->discardBatch();
+    currentObject = nullptr;
+}
+
+void WorldIndexator::mergeTable(const WorldIndexator& other) {
+    const Int3 otherMax = other.minIndex + other.tableRegionSize - Int3(1, 1, 1);
+    if (!(other.minIndex >= minIndex)) growToInclude(other.minIndex);
+    if (!(otherMax <= minIndex + tableRegionSize - Int3(1, 1, 1))) growToInclude(otherMax);
+    for (int i = 0; i < other.tableRegionSize.x(); ++i)
+        for (int j = 0; j < other.tableRegionSize.y(); ++j)
+            for (int k = 0; k < other.tableRegionSize.z(); ++k) {
+                const Region* from = other.getRegion(Int3(i, j, k));
+                Region* to = getRegion(other.minIndex + Int3(i, j, k) - minIndex);
+                to->discardBatch();
+                to->zones.insert(to->zones.end(), from->zones.begin(), from->zones.end());
+                to->objects.insert(to->objects.end(), from->objects.begin(), from->objects.end());
+            }
+    currentObject = nullptr;
+}

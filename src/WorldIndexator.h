@@ -56,6 +56,11 @@ public:
     void clearRegionAt(const Float3& p);
     void swapRegionContents(const Float3& p, const Int3& offset);
     void removeUnusedRegions();
+    // Exchanges every region with another table's (a loaded world replaces this one this way).
+    void swapTable(WorldIndexator& other);
+    // Appends the zones and objects of another table's regions to the regions at the same
+    // absolute indices, growing this table over the other's whole extent.
+    void mergeTable(const WorldIndexator& other);
     // Static shadows from the fixed sun, for the region containing p or for every region.
     void computeShadowsForRegion(const Float3& p);
     void computeShadowsForAllRegions();

@@ -1,0 +1,368 @@
+#include "CaptureOutput.h"
+#include "CubeType.h"
+#include "EngineConstants.h"
+#include "Font.h"
+#include "GLManager.h"
+#include "GLTestContext.h"
+#include "IndexedWorld.h"
+#include "KeyboardManager.h"
+#include "Region.h"
+#include "Scene2D.h"
+#include "Scene3D.h"
+#include "TempFolder.h"
+#include "TestGame.h"
+#include "World.h"
+#include "WorldIndexator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2, KEY_DELETE = 127;
+
+// A world with three cube types (0 red, 1 green, 2 blue) and the editor of its World.
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureGLContext();
+        scene3D->farPlane = 10000.f;
+        for (const char* name : {"red.png", "green.png", "blue.png"}) writeCubeTexture(".", name, 100, 100, 100);
+        writeGameFolder(".", worldFileBytes({"red.png", "green.png", "blue.png"}));
+        CaptureStdout quiet;
+        font = new Font();
+        world = new World(font, testSoundManager());
+        editor = &world->editor;
+    }
+    void TearDown() override {
+        CaptureStdout quiet;
+        delete world;
+        delete font;
+        for (bool& key : keyboardManager->keys) key = false;
+    }
+    // One key, with the given keys held meanwhile; what it printed.
+    std::string press(int key, std::initializer_list<int> held = {}, int nbObjectTypes = 0) {
+        for (int h : held) keyboardManager->keys[h] = true;
+        CaptureStdout out;
+        lastResult = editor->handleEditorKey(key & 255, nbObjectTypes);
+        for (int h : held) keyboardManager->keys[h] = false;
+        return out.take();
+    }
+    void type(const std::string& text) {
+        for (char c : text) press(static_cast<unsigned char>(c));
+    }
+    std::vector<CubeZone> allZones() const {
+        std::vector<CubeZone> zones;
+        for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i)
+            for (const CubeZone& zone : worldIndexator->tableRegions[i]->zones) zones.push_back(zone);
+        return zones;
+    }
+    size_t nbObjects() const {
+        size_t n = 0;
+        for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) n += worldIndexator->tableRegions[i]->objects.size();
+        return n;
+    }
+    TempFolder folder;
+    Font* font = nullptr;
+    World* world = nullptr;
+    Editor3D* editor = nullptr;
+    bool lastResult = false;
+};
+
+using EditorDeathTest = EditorTest;
+
+}  // namespace
+
+TEST_F(EditorTest, ArrowsFollowTheCameraQuadrant) {
+    struct Case {
+        int quadrant;
+        int key;
+        Int3 step;
+    };
+    const Case cases[] = {
+        {0, KEY_RIGHT, Int3(-1, 0, 0)}, {0, KEY_LEFT, Int3(1, 0, 0)},    {0, KEY_UP, Int3(0, 0, 1)},
+        {0, KEY_DOWN, Int3(0, 0, -1)},  {1, KEY_RIGHT, Int3(0, 0, -1)},  {1, KEY_UP, Int3(-1, 0, 0)},
+        {2, KEY_RIGHT, Int3(1, 0, 0)},  {2, KEY_DOWN, Int3(0, 0, 1)},    {3, KEY_LEFT, Int3(0, 0, -1)},
+        {3, KEY_UP, Int3(1, 0, 0)},     {3, KEY_PAGE_UP, Int3(0, 1, 0)}, {1, KEY_PAGE_DOWN, Int3(0, -1, 0)},
+        {0, 'z', Int3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        editor->cameraQuadrant = c.quadrant;
+        editor->cursor = Int3(0, 0, 0);
+        press(c.key);
+        EXPECT_EQ(editor->cursor, c.step) << c.quadrant << " " << c.key;
+    }
+    editor->cameraQuadrant = 0;
+    editor->cursor = Int3(0, 0, 0);
+    press(KEY_UP, {F2});
+    EXPECT_EQ(editor->cursor, Int3(0, 0, 32));
+    press('i');
+    EXPECT_EQ(editor->cursor, Int3(0, 0, 0));
+}
+
+TEST_F(EditorDeathTest, QuadrantOutsideItsRange) {
+    editor->cameraQuadrant = 4;
+    EXPECT_EXIT(press(KEY_UP), testing::ExitedWithCode(1), testing::HasSubstr("Condition: false"));
+}
+
+TEST_F(EditorTest, SpaceBuildsAggregatesWithAVolume) {
+    press(' ');
+    editor->cursor = Int3(1, 1, 1);
+    press(' ');
+    std::vector<CubeZone> zones = allZones();
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0].center, Float3(5.f, 5.f, 5.f));
+    EXPECT_EQ(zones[0].size, Float3(10.f, 10.f, 10.f));
+    EXPECT_FALSE(editor->isAggregateStarted);
+
+    editor->cursor = Int3(0, 0, 0);
+    press(' ');
+    editor->cursor = Int3(3, 0, 2);
+    press(' ');
+    EXPECT_EQ(allZones().size(), 1u);  // flat: nothing, and the start is forgotten
+    EXPECT_FALSE(editor->isAggregateStarted);
+
+    // Across a region border: one zone on each side.
+    editor->cursor = Int3(30, 0, 0);
+    press(' ');
+    editor->cursor = Int3(34, 1, 1);
+    press(' ');
+    zones = allZones();
+    ASSERT_EQ(zones.size(), 3u);
+    std::vector<std::pair<float, float>> spans;
+    for (size_t i = 1; i < zones.size(); ++i)
+        spans.emplace_back(zones[i].center.x() - zones[i].size.x() / 2, zones[i].center.x() + zones[i].size.x() / 2);
+    EXPECT_THAT(spans, testing::UnorderedElementsAre(std::make_pair(300.f, 320.f), std::make_pair(320.f, 340.f)));
+}
+
+TEST_F(EditorTest, DeletingAndPlacing) {
+    editor->cursor = Int3(2, 2, 2);
+    press('x');
+    EXPECT_EQ(nbObjects(), 1u);
+    press(KEY_DELETE);  // the object at the cursor
+    EXPECT_EQ(nbObjects(), 0u);
+    editor->addCubeAggregate(Int3(0, 0, 0), Int3(1, 1, 1), 0);
+    editor->addCubeAggregate(Int3(3, 0, 0), Int3(4, 1, 1), 0);
+    editor->cursor = Int3(4, 0, 0);
+    press('d');  // the nearest: the second
+    ASSERT_EQ(allZones().size(), 1u);
+    EXPECT_EQ(allZones()[0].center.x(), 5.f);
+    press('d', {F2});
+    EXPECT_TRUE(allZones().empty());
+    editor->addCubeAggregate(Int3(0, 0, 0), Int3(1, 1, 1), 0);
+    editor->addCubeAggregate(Int3(-40, 0, 0), Int3(-39, 1, 1), 0);
+    press(KEY_DELETE, {F2});
+    EXPECT_TRUE(allZones().empty());
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
+}
+
+TEST_F(EditorTest, PageKeysChooseTypes) {
+    struct Case {
+        int nbObjectTypes;
+        int presses;
+        int expected;
+    };
+    for (const Case& c : {Case{3, 4, 2}, Case{0, 2, 0}}) {
+        editor->currentObjectType = 0;
+        for (int i = 0; i < c.presses; ++i) press(KEY_PAGE_UP, {'t'}, c.nbObjectTypes);
+        EXPECT_EQ(editor->currentObjectType, c.expected) << c.nbObjectTypes;
+    }
+    press(KEY_PAGE_DOWN, {'T'}, 3);
+    EXPECT_EQ(editor->currentObjectType, 0);
+    for (int i = 0; i < 5; ++i) press(KEY_PAGE_UP, {F3});
+    EXPECT_EQ(editor->currentCubeType, 2);
+    press(KEY_PAGE_DOWN, {F3});
+    EXPECT_EQ(editor->currentCubeType, 1);
+    EXPECT_EQ(editor->cursor, Int3(0, 0, 0));  // the page keys moved no cursor
+}
+
+TEST_F(EditorTest, SwapWithTheNeighbourRegion) {
+    editor->addCubeAggregate(Int3(1, 1, 1), Int3(2, 2, 2), 0);
+    editor->cameraQuadrant = 2;
+    press(KEY_LEFT, {'v'});  // quadrant 2: left is -x
+    const std::vector<CubeZone> zones = allZones();
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0].center, Float3(15.f - 320.f, 15.f, 15.f));
+    press('z', {'v'});
+    EXPECT_EQ(allZones()[0].center, Float3(15.f - 320.f, 15.f, 15.f));
+    EXPECT_EQ(editor->cursor, Int3(0, 0, 0));
+}
+
+TEST_F(EditorTest, DialogAddsATypeWithTheAnswers) {
+    press('q', {F3});
+    EXPECT_EQ(editor->dialogStep, 1);
+    type("a.png");
+    press(13);
+    EXPECT_EQ(editor->dialogStep, 2);
+    EXPECT_EQ(editor->editText.text, "a.png");  // ready to be edited for the next face
+    for (int i = 0; i < 5; ++i) press(13);
+    press('y');
+    press('x');  // ignored at a yes/no step
+    press('N');
+    press('y');
+    EXPECT_EQ(editor->dialogStep, 10);
+    writeCubeTexture(".", "a.png", 1, 2, 3);
+    const std::string out = press('z');  // any key ends it: the previous collidable answer (false)
+    EXPECT_EQ(out.rfind("Add cube type with a.png, etc. and collidable = 0\n", 0), 0u) << out;
+    ASSERT_EQ(world->indexedWorld.getNbCubeType(), 4);
+    EXPECT_EQ(editor->currentCubeType, 3);
+    CubeType* added = world->indexedWorld.getCubeType(3);
+    for (const std::string& name : added->faceTextureNames) EXPECT_EQ(name, "a.png");
+    EXPECT_TRUE(added->textureRepeat[0]);
+    EXPECT_FALSE(added->textureRepeat[1]);
+    EXPECT_TRUE(added->textureRepeat[2]);
+    EXPECT_FALSE(added->isCollidable);
+}
+
+TEST_F(EditorTest, DialogEscapeAndMissingTextures) {
+    press('q', {F3});
+    type("b.png");
+    for (int i = 0; i < 6; ++i) press(13);
+    press('y');
+    EXPECT_EQ(editor->dialogStep, 8);
+    press(KEY_ESCAPE);
+    EXPECT_EQ(editor->dialogStep, 0);
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
+    press('q', {F3});
+    EXPECT_EQ(editor->dialogStep, 1);
+    EXPECT_EQ(editor->editText.text, "");
+    type("missing.png");
+    for (int i = 0; i < 6; ++i) press(13);
+    for (char answer : {'n', 'n', 'n'}) press(answer);
+    EXPECT_EQ(press('y'), "Could not create new cube aggregate type, missing file : missing.png\n");
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
+    EXPECT_EQ(editor->dialogStep, 0);
+
+    // Modify takes the names without checking them.
+    editor->currentCubeType = 1;
+    press('m', {F3});
+    type("c.png");
+    for (int i = 0; i < 6; ++i) press(13);
+    for (char answer : {'n', 'y', 'n', 'y'}) press(answer);
+    EXPECT_EQ(world->indexedWorld.getCubeType(1)->faceTextureNames[5], "c.png");
+    EXPECT_TRUE(world->indexedWorld.getCubeType(1)->isCollidable);
+}
+
+TEST_F(EditorTest, RemovingTypesAndRegions) {
+    editor->currentCubeType = 0;
+    press('r');  // without F3: only the unused regions go
+    EXPECT_EQ(editor->currentCubeType, 1);
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
+    press('r', {F3});
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 2);
+    press('r', {F3});
+    EXPECT_EQ(editor->currentCubeType, 0);
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 1);
+    press('r', {F3});
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 0);
+    press('r', {F3});  // nothing left to remove
+    EXPECT_EQ(editor->currentCubeType, -2);
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 0);
+    press(' ');  // no type: no aggregate starts
+    EXPECT_FALSE(editor->isAggregateStarted);
+}
+
+TEST_F(EditorTest, LoadAndMergeKeepTheWorldWhenTheFileIsBad) {
+    editor->addCubeAggregate(Int3(0, 0, 0), Int3(1, 1, 1), 0);
+    editor->currentCubeType = 2;
+    std::remove("world2.dat");
+    std::string out = press('w');
+    EXPECT_FALSE(lastResult);
+    EXPECT_THAT(out, testing::HasSubstr("Could not add the second world"));
+    EXPECT_THAT(out, testing::HasSubstr("World file 'world2.dat': it cannot be opened"));
+    EXPECT_EQ(allZones().size(), 1u);
+    EXPECT_EQ(editor->currentCubeType, 2);
+
+    std::ofstream("world.dat", std::ios::binary) << worldFileBytes({"red.png"}).substr(0, 40);
+    out = press('l');
+    EXPECT_FALSE(lastResult);
+    EXPECT_THAT(out, testing::HasSubstr("Could not load the world, which stays as it was: World file 'world.dat': "));
+    EXPECT_EQ(allZones().size(), 1u);
+    EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
+
+    std::ofstream("world2.dat", std::ios::binary)
+        << worldFileBytes({"red.png"}, {{{5.f, 5.f, 5.f}, {10.f, 10.f, 10.f}, 0, 0}});
+    press('w');
+    EXPECT_TRUE(lastResult);
+    EXPECT_EQ(allZones().size(), 2u);
+    EXPECT_EQ(editor->currentCubeType, 0);
+    press('w');
+    EXPECT_EQ(allZones().size(), 3u);
+
+    press('s');
+    editor->currentCubeType = 2;
+    press('l');
+    EXPECT_FALSE(lastResult);
+    EXPECT_EQ(editor->currentCubeType, 0);
+    EXPECT_EQ(allZones().size(), 3u);
+}
+
+TEST_F(EditorTest, GenerationNeedsTwoTypesAndShadowsARegion) {
+    editor->currentCubeType = 2;  // type 3 does not exist
+    EXPECT_EQ(press('g'), "Cannot generate: it needs cube types 2 and 3, and there are 3\n");
+    EXPECT_EQ(press('g', {F2}), "Cannot generate: it needs cube types 2 and 3, and there are 3\n");
+    EXPECT_TRUE(allZones().empty());
+    editor->cursor = Int3(1000, 0, 0);  // far outside the table
+    EXPECT_EQ(press('h'), "No region at the cursor: no shadows to compute\n");
+    editor->cursor = Int3(0, 0, 0);
+    EXPECT_EQ(press('h'), "Calculating shadows for region 1x1x1:\n\nCalculating shadows done.\n");
+}
+
+TEST_F(EditorTest, WheelAndCamera) {
+    struct Case {
+        float from;
+        int button;
+        std::vector<float> after;
+    };
+    const Case cases[] = {{30.f, 3, {15.f, 0.f, 0.f}}, {285.f, 4, {300.f, 300.f}}};
+    for (const Case& c : cases) {
+        editor->cameraDistance = c.from;
+        for (float expected : c.after) {
+            MouseEvent wheel{};
+            wheel.button = c.button;
+            wheel.state = MOUSE_PRESSED;
+            editor->handleEditorMouse(wheel);
+            EXPECT_EQ(editor->cameraDistance, expected);
+        }
+    }
+    // While dragging, the camera's yaw picks the quadrant the arrows follow.
+    const std::pair<float, int> quadrants[] = {{-180.f, 0}, {90.f, 1}, {0.f, 2}, {-100.f, 3}};
+    mouseButtons[0] = true;
+    for (const auto& q : quadrants) {
+        scene3D->camera.setRotation(Float3(0.f, q.first, 0.f));
+        editor->updateEditorCamera();
+        EXPECT_EQ(editor->cameraQuadrant, q.second) << q.first;
+        EXPECT_EQ(editor->cameraAngles.y(), q.second * 90.f + 180.f);
+    }
+    mouseButtons[0] = false;
+    scene3D->camera.setRotation(Float3(0.f, 0.f, 0.f));
+}
+
+TEST_F(EditorTest, OverlayShowsTheCurrentTypeUnlessHelpIsHeld) {
+    scene2D->begin2D();
+    editor->currentCubeType = 1;
+    CaptureStdout quiet;
+    editor->drawEditorOverlay(font, 2);
+    EXPECT_TRUE(world->indexedWorld.getCubeType(1)->isShownInEditor);
+    EXPECT_NE(world->indexedWorld.getCubeType(1)->textureFace[5], nullptr);
+    EXPECT_FALSE(world->indexedWorld.getCubeType(0)->isShownInEditor);
+
+    world->indexedWorld.getCubeType(1)->isShownInEditor = false;
+    keyboardManager->keys[KEY_F1] = true;
+    editor->drawEditorOverlay(font, 2);
+    keyboardManager->keys[KEY_F1] = false;
+    EXPECT_FALSE(world->indexedWorld.getCubeType(1)->isShownInEditor);  // the help replaces the thumbnails
+
+    // Every dialog step draws its label and prompt.
+    press('q', {F3});
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_EQ(editor->dialogStep, step);
+        editor->drawEditorOverlay(font, 2);
+        press(step <= 6 ? 13 : 'y');
+    }
+    EXPECT_EQ(editor->dialogStep, 0);
+}
