@@ -33,7 +33,9 @@ assets: deps
 	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/tools/cubist_make_assets games/demo
 	$(BUILD_DIR)/tools/cubist_make_demo games/demo
+	$(BUILD_DIR)/tools/cubist_make_demo games/empty --empty
 	cp /usr/share/doc/fonts-dejavu-core/copyright games/demo/default_font.LICENSE.txt
+	cp games/demo/default_font.png games/demo/default_font.LICENSE.txt games/demo/logo.png games/empty/
 
 bench: deps
 	@$(MAKE) --no-print-directory build

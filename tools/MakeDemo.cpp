@@ -5,7 +5,9 @@
 //   obj_player/player_frame1..5.obj + .mtl    a block figure: three walking, two flying poses
 //   sound/walk.wav, sound/jump.wav
 //   world.dat                                 a small island with a pond, a house and a tower
-// Usage: cubist_make_demo <output folder>
+// Usage: cubist_make_demo <output folder> [--empty]
+// With --empty: the media every game needs, the ground textures and an empty world (the starting
+// point for a new game).
 // The same inputs give the same bytes (fixed seeds, no time stamps).
 #include "ToolImage.h"
 
@@ -294,11 +296,12 @@ int slotOf(const float p[3]) {
     return slot;  // x outermost, z fastest, as the file orders regions
 }
 
-void writeWorld(const std::string& path) {
+void writeWorld(const std::string& path, bool empty) {
     std::string out = "WORLD";
     putLE(out, 1);
-    putLE(out, NB_TYPES);
+    putLE(out, empty ? 0 : NB_TYPES);
     for (const auto& faces : TYPE_FACES) {
+        if (empty) break;
         for (const char* face : faces) {
             putLE(out, static_cast<uint32_t>(std::strlen(face)));
             out += face;
@@ -306,7 +309,7 @@ void writeWorld(const std::string& path) {
         out += std::string("\0\0\0\1", 4);  // no repeat flags, collidable
     }
     for (int v : {-1, -1, -1, 2, 2, 2}) putLE(out, static_cast<uint32_t>(v));
-    const std::vector<Zone> zones = island();
+    const std::vector<Zone> zones = empty ? std::vector<Zone>() : island();
     for (int slot = 0; slot < 8; ++slot) {
         std::string records;
         uint32_t count = 0;
@@ -331,8 +334,9 @@ void writeWorld(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) fail("usage: cubist_make_demo <output folder>");
+    if (argc < 2) fail("usage: cubist_make_demo <output folder> [--empty]");
     const std::string folder = argv[1];
+    const bool empty = argc > 2 && std::string(argv[2]) == "--empty";
     for (const char* sub : {"/cube_textures", "/cube_shadowed_textures", "/obj_player", "/sound"})
         mkdir((folder + sub).c_str(), 0755);
 
@@ -364,6 +368,6 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/obj_player/player.mtl") << PLAYER_MTL;
     writeWav(folder + "/sound/walk.wav", footstep());
     writeWav(folder + "/sound/jump.wav", jumpSound());
-    writeWorld(folder + "/world.dat");
+    writeWorld(folder + "/world.dat", empty);
     return 0;
 }

@@ -42,13 +42,16 @@ TEST(WorldStart, MissingWorldFileIsFatal) {
     EXPECT_NE(engine.errors().find("fd != NULL"), std::string::npos) << engine.errors();
 }
 
-// The committed demo game holds everything the engine loads at start.
-TEST(WorldStart, DemoGameStarts) {
-    EngineRun engine;
-    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/demo/. " + engine.folder());
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
-    engine.key("Escape");
-    EXPECT_EQ(engine.waitForExit(), 0) << engine.errors();
+// The committed games hold everything the engine loads, and their scripts run.
+TEST(WorldStart, CommittedGamesStart) {
+    for (const char* game : {"demo", "empty"}) {
+        EngineRun engine;
+        runCommand(std::string("cp -r " CUBIST_SOURCE_DIR "/games/") + game + "/. " + engine.folder());
+        engine.start();
+        ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << game << engine.errors();
+        ASSERT_TRUE(engine.waitForWindow()) << game;
+        engine.key("Escape");
+        EXPECT_EQ(engine.waitForExit(), 0) << game << engine.errors();
+        EXPECT_NE(engine.output().find("Loading script 'world.lua' ... done.\n"), std::string::npos) << game;
+    }
 }
