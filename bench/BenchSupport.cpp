@@ -7,10 +7,14 @@
 
 #include <cstdlib>
 
+// Other benchmarks work in folders of their own: every call comes back to the world's.
 World* benchGameWorld() {
     static World* world = nullptr;
-    if (world) return world;
-    char folder[] = "/tmp/cubist-bench-world-XXXXXX";
+    static char folder[] = "/tmp/cubist-bench-world-XXXXXX";
+    if (world) {
+        if (chdir(folder) != 0) std::abort();
+        return world;
+    }
     if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
     if (!deviceManager) createDeviceManager("cubist-bench", "", 800, 600, false);
     writeGameFolder(".", worldFileBytes({"stone.png"}));

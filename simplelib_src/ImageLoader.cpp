@@ -6,6 +6,7 @@
 #include <jerror.h>  // JWRN_JPEG_EOF
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -37,32 +38,48 @@ ImageFormat imageFormatOf(const std::string& path) {
     return IMAGE_UNKNOWN;
 }
 
-// Sizes a decoder is about to allocate for.
-static void checkImageSize(const char* format, const std::string& path, int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE ||
-        width * height > MAX_IMAGE_PIXELS)
-        FATAL_ERROR(std::string(format) + " file '" + path + "': unusable picture size " + std::to_string(width) +
-                    " x " + std::to_string(height));
+// The one way out of a failed load: the fatal report, or, when the caller asked for the failure
+// back, the reason in *error (with the library's own words in `detail`) and null.
+static unsigned char* failed(std::string* error, const std::string& message, const std::string& detail = "") {
+    if (!error) FATAL_ERROR(message);
+    *error = detail.empty() ? message : message + " (" + detail + ")";
+    return nullptr;
 }
 
-unsigned char* loadImage(const std::string& path, int& width, int& height, bool& isAlpha, bool verbose) {
+// Sizes a decoder is about to allocate for.
+static bool isUsableSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE &&
+           width * height <= MAX_IMAGE_PIXELS;
+}
+
+static std::string unusableSizeMessage(const char* format, const std::string& path, int64_t width, int64_t height) {
+    return std::string(format) + " file '" + path + "': unusable picture size " + std::to_string(width) + " x " +
+           std::to_string(height);
+}
+
+static unsigned char* loadImageFile(const std::string& path, int& width, int& height, bool& isAlpha, bool verbose,
+                                    std::string* error) {
     if (verbose) {
         std::printf("Loading image '%s' ...", path.c_str());
         std::fflush(stdout);
     }
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) FATAL_ERROR("loadImage: can't open '" + path + "'");
+    if (!file) {
+        const int why = errno;
+        return failed(error, "loadImage: can't open '" + path + "'", std::strerror(why));
+    }
 
     unsigned char* pixels = nullptr;
     int bytesPerPixel = 3;
     switch (imageFormatOf(path)) {
-        case IMAGE_JPEG: pixels = loadJpeg(file, path, width, height, verbose); break;
-        case IMAGE_PNG: pixels = read_png_file(file, path, width, height, bytesPerPixel, verbose); break;
-        case IMAGE_TGA: pixels = readTGA(file, path, width, height, bytesPerPixel, verbose); break;
-        case IMAGE_UNKNOWN: FATAL_ERROR("loadImage : File format not recognised" + path);
+        case IMAGE_JPEG: pixels = loadJpeg(file, path, width, height, verbose, error); break;
+        case IMAGE_PNG: pixels = read_png_file(file, path, width, height, bytesPerPixel, verbose, error); break;
+        case IMAGE_TGA: pixels = readTGA(file, path, width, height, bytesPerPixel, verbose, error); break;
+        case IMAGE_UNKNOWN: std::fclose(file); return failed(error, "loadImage : File format not recognised" + path);
     }
-    isAlpha = bytesPerPixel == 4;
     std::fclose(file);
+    if (!pixels) return nullptr;  // the decoder has set *error
+    isAlpha = bytesPerPixel == 4;
 
     int w2 = powerOfTwoAtLeast(width), h2 = powerOfTwoAtLeast(height);
     bool stretched = w2 != width || h2 != height;
@@ -80,9 +97,12 @@ unsigned char* loadImage(const std::string& path, int& width, int& height, bool&
             gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, w2, h2, GL_UNSIGNED_BYTE, scaled);
         glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
-        if (scaleResult != 0)
-            FATAL_ERROR("loadImage: cannot stretch '" + path + "' to " + std::to_string(w2) + " x " +
-                        std::to_string(h2));
+        if (scaleResult != 0) {
+            delete[] scaled;
+            delete[] pixels;
+            return failed(error, "loadImage: cannot stretch '" + path + "' to " + std::to_string(w2) + " x " +
+                                     std::to_string(h2));
+        }
         delete[] pixels;
         pixels = scaled;
         width = w2;
@@ -95,18 +115,36 @@ unsigned char* loadImage(const std::string& path, int& width, int& height, bool&
     return pixels;
 }
 
+unsigned char* loadImage(const std::string& path, int& width, int& height, bool& isAlpha, bool verbose) {
+    return loadImageFile(path, width, height, isAlpha, verbose, nullptr);
+}
+
+unsigned char* tryLoadImage(const std::string& path, int& width, int& height, bool& isAlpha, bool verbose,
+                            std::string& error) {
+    unsigned char* pixels = loadImageFile(path, width, height, isAlpha, verbose, &error);
+    if (!pixels && verbose) std::printf("\n");
+    return pixels;
+}
+
 // ---- JPEG
 
 namespace {
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf returnPoint;
+    bool keepsMessage;  // for a caller that wants the failure back, instead of printing it
+    char message[JMSG_LENGTH_MAX];
 };
 
-// The library's message goes out as usual; then control returns to the decoder instead of exit.
+// The library's message goes out as usual (or is kept); then control returns to the decoder
+// instead of exit.
 void jpegErrorExit(j_common_ptr info) {
-    (*info->err->output_message)(info);
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->returnPoint, 1);
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    if (error->keepsMessage)
+        (*info->err->format_message)(info, error->message);
+    else
+        (*info->err->output_message)(info);
+    std::longjmp(error->returnPoint, 1);
 }
 
 // A file that ends early is a broken picture, not a grey-padded one.
@@ -116,37 +154,46 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 }
 }  // namespace
 
-unsigned char* loadJpeg(FILE* file, const std::string& path, int& width, int& height, bool verbose) {
+unsigned char* loadJpeg(FILE* file, const std::string& path, int& width, int& height, bool verbose,
+                        std::string* error) {
     if (verbose) {
         std::printf("(jpeg)");
         std::fflush(stdout);
     }
     jpeg_decompress_struct info;
     std::printf("chmu1\n");
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
+    JpegError jpegError;
+    info.err = jpeg_std_error(&jpegError.manager);
     std::printf("chmu2\n");
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.emit_message = jpegEmitMessage;
+    jpegError.manager.error_exit = jpegErrorExit;
+    jpegError.manager.emit_message = jpegEmitMessage;
+    jpegError.keepsMessage = error != nullptr;
+    jpegError.message[0] = '\0';
     unsigned char* volatile pixels = nullptr;
-    if (setjmp(error.returnPoint)) {
+    if (setjmp(jpegError.returnPoint)) {
         jpeg_destroy_decompress(&info);
         delete[] pixels;
-        FATAL_ERROR("loadJpeg : cannot load jpeg file");
+        return failed(error, "loadJpeg : cannot load jpeg file", jpegError.message);
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     // Before decompression starts: it already allocates by these sizes.
-    checkImageSize("JPEG", path, info.image_width, info.image_height);
+    if (!isUsableSize(info.image_width, info.image_height)) {
+        const int64_t w = info.image_width, h = info.image_height;
+        jpeg_destroy_decompress(&info);
+        return failed(error, unusableSizeMessage("JPEG", path, w, h));
+    }
     // Grey pictures come out as RGB like every other.
     if (info.jpeg_color_space == JCS_GRAYSCALE) info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3) {
+    if (info.output_components != 3 || !isUsableSize(info.output_width, info.output_height)) {
+        const bool isRgb = info.output_components == 3;
+        const int64_t w = info.output_width, h = info.output_height;
         jpeg_destroy_decompress(&info);
-        FATAL_ERROR("JPEG file '" + path + "': only RGB and grey pictures are supported");
+        if (!isRgb) return failed(error, "JPEG file '" + path + "': only RGB and grey pictures are supported");
+        return failed(error, unusableSizeMessage("JPEG", path, w, h));
     }
-    checkImageSize("JPEG", path, info.output_width, info.output_height);
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -165,31 +212,61 @@ unsigned char* loadJpeg(FILE* file, const std::string& path, int& width, int& he
 
 // ---- PNG
 
+namespace {
+// libpng's words for a caller that wants the failure back, instead of printing them.
+struct PngMessage {
+    char text[256];
+};
+
+void pngKeepError(png_structp png, png_const_charp message) {
+    PngMessage* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+    std::snprintf(kept->text, sizeof kept->text, "%s", message);
+    png_longjmp(png, 1);
+}
+}  // namespace
+
 [[noreturn]] static void pngFailure(const char* message) {
     std::fprintf(stderr, "%s\n", message);
     FATAL_ERROR(message);
 }
 
+// A failed step: at once in the fatal report, or the decoder's structures released and the
+// reason handed back.
+static unsigned char* pngFailed(std::string* error, const char* message, png_structp png = nullptr,
+                                png_infop info = nullptr, const char* detail = "") {
+    if (!error) pngFailure(message);
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return failed(error, message, detail);
+}
+
 unsigned char* read_png_file(FILE* file, const std::string& path, int& width, int& height, int& bytesPerPixel,
-                             bool verbose) {
+                             bool verbose, std::string* error) {
     if (verbose) {
         std::printf("(png)");
         std::fflush(stdout);
     }
     unsigned char header[8];
     if (std::fread(header, 1, 8, file) != 8 || png_sig_cmp(header, 0, 8))
-        pngFailure("[read_png_file] File is not recognized as a PNG file");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) pngFailure("[read_png_file] png_create_read_struct failed");
+        return pngFailed(error, "[read_png_file] File is not recognized as a PNG file");
+    PngMessage libraryMessage = {};
+    png_structp png = error ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &libraryMessage, pngKeepError, nullptr)
+                            : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return pngFailed(error, "[read_png_file] png_create_read_struct failed");
     png_infop info = png_create_info_struct(png);
-    if (!info) pngFailure("[read_png_file] png_create_info_struct failed");
+    if (!info) return pngFailed(error, "[read_png_file] png_create_info_struct failed", png);
 
-    if (setjmp(png_jmpbuf(png))) pngFailure("[read_png_file] Error during init_io");
+    unsigned char* volatile pixels = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png)))
+        return pngFailed(error, "[read_png_file] Error during init_io", png, info, libraryMessage.text);
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    checkImageSize("PNG", path, w, h);
+    if (!isUsableSize(w, h)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return failed(error, unusableSizeMessage("PNG", path, w, h));
+    }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
 
@@ -204,28 +281,34 @@ unsigned char* read_png_file(FILE* file, const std::string& path, int& width, in
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    if (setjmp(png_jmpbuf(png))) pngFailure("[read_png_file] Error during read_image");
+    if (setjmp(png_jmpbuf(png))) {
+        delete[] rows;
+        delete[] pixels;
+        return pngFailed(error, "[read_png_file] Error during read_image", png, info, libraryMessage.text);
+    }
     const size_t rowBytes = png_get_rowbytes(png, info);
-    unsigned char* pixels = new unsigned char[rowBytes * height];
-    png_bytep* rows = new png_bytep[height];
+    pixels = new unsigned char[rowBytes * height];
+    rows = new png_bytep[height];
     for (int y = 0; y < height; ++y) rows[y] = pixels + rowBytes * y;
     png_read_image(png, rows);
     delete[] rows;
     png_destroy_read_struct(&png, &info, nullptr);
 
+    unsigned char* decoded = pixels;
     bytesPerPixel = static_cast<int>(rowBytes / width);
     if (bytesPerPixel == 8) {
         unsigned char* narrow = new unsigned char[static_cast<size_t>(width) * height * 4];
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width * 4; ++x)
-                narrow[(static_cast<size_t>(y) * width * 4) + x] = pixels[rowBytes * y + x * 2];
-        delete[] pixels;
-        pixels = narrow;
+                narrow[(static_cast<size_t>(y) * width * 4) + x] = decoded[rowBytes * y + x * 2];
+        delete[] decoded;
+        decoded = narrow;
         bytesPerPixel = 4;
     }
     if (bytesPerPixel != 3 && bytesPerPixel != 4) {
-        delete[] pixels;
-        FATAL_ERROR("PNG file '" + path + "': pixels of " + std::to_string(bytesPerPixel) + " bytes are not supported");
+        delete[] decoded;
+        return failed(
+            error, "PNG file '" + path + "': pixels of " + std::to_string(bytesPerPixel) + " bytes are not supported");
     }
-    return pixels;
+    return decoded;
 }

@@ -1,6 +1,6 @@
 // TGA pictures: colour-mapped, true-colour and grey, raw or run-length encoded. Every read is
-// checked against what the file holds, so a damaged file ends in the fatal report instead of
-// reading or writing past a buffer.
+// checked against what the file holds, so a damaged file ends in the fatal report (or in the
+// reason handed back) instead of reading or writing past a buffer.
 #include "ErrorReport.h"
 #include "Helpers.h"
 #include "ImageLoader.h"
@@ -11,11 +11,22 @@
 
 namespace {
 
+// Carries a failure out of the reader to readTGA when its caller wants it back. No C library
+// frame lies between the throw and the catch.
+struct TgaFailure {
+    std::string message;
+};
+
 struct TgaReader {
     FILE* file;
     const std::string& path;
+    bool isFatal;  // false: failures are thrown as TgaFailure
 
-    [[noreturn]] void fail(const std::string& what) const { FATAL_ERROR("TGA file '" + path + "': " + what); }
+    [[noreturn]] void failWith(const std::string& message) const {
+        if (isFatal) FATAL_ERROR(message);
+        throw TgaFailure{message};
+    }
+    [[noreturn]] void fail(const std::string& what) const { failWith("TGA file '" + path + "': " + what); }
 
     void read(unsigned char* out, size_t n, const char* what) const {
         if (std::fread(out, 1, n, file) != n) fail(std::string("the file ends inside ") + what);
@@ -66,14 +77,8 @@ struct PixelDecoder {
     }
 };
 
-}  // namespace
-
-unsigned char* readTGA(FILE* file, const std::string& path, int& width, int& height, int& bytesPerPixel, bool verbose) {
-    if (verbose) {
-        std::printf("(tga)");
-        std::fflush(stdout);
-    }
-    TgaReader reader{file, path};
+unsigned char* decodeTga(const TgaReader& reader, int& width, int& height, int& bytesPerPixel) {
+    FILE* file = reader.file;
     unsigned char header[18];
     reader.read(header, 18, "the header");
     const int idLength = header[0];
@@ -90,8 +95,9 @@ unsigned char* readTGA(FILE* file, const std::string& path, int& width, int& hei
     if (!colourMapped && !trueColour && !grey) {
         char message[64];
         std::snprintf(message, sizeof message, "error: unknown TGA image type %i!\n", type);
+        if (!reader.isFatal) reader.failWith(std::string(message, std::strlen(message) - 1));
         std::fputs(message, stderr);
-        FATAL_ERROR(message);
+        reader.failWith(message);
     }
     if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
         reader.fail("unusable picture size " + std::to_string(width) + " x " + std::to_string(height));
@@ -168,4 +174,20 @@ unsigned char* readTGA(FILE* file, const std::string& path, int& width, int& hei
         std::memcpy(pixels + rowBytes * (height - 1 - row), &decoded[rowBytes * row], rowBytes);
     bytesPerPixel = out;
     return pixels;
+}
+
+}  // namespace
+
+unsigned char* readTGA(FILE* file, const std::string& path, int& width, int& height, int& bytesPerPixel, bool verbose,
+                       std::string* error) {
+    if (verbose) {
+        std::printf("(tga)");
+        std::fflush(stdout);
+    }
+    try {
+        return decodeTga(TgaReader{file, path, error == nullptr}, width, height, bytesPerPixel);
+    } catch (const TgaFailure& failure) {
+        *error = failure.message;
+        return nullptr;
+    }
 }

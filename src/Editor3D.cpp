@@ -1,5 +1,6 @@
 #include "Editor3D.h"
 #include "CubeType.h"
+#include "Editor3DWorldGeneration.h"
 #include "ErrorReport.h"
 #include "Font.h"
 #include "GLManager.h"
@@ -450,4 +451,13 @@ Int3 Editor3D::keyDirection(int key) const {
     return steps[cameraQuadrant][key - KEY_RIGHT];
 }
 
-void Editor3D::generateTerrain(bool, int, int) {}
+void Editor3D::generateTerrain(bool fromHeightmap, int typeBody, int typeTop) {
+    if (fromHeightmap) {
+        generateHeightmapWorld(*this, cursor, regionSizeInCubes(), typeBody, typeTop);
+        return;
+    }
+    int mode = 0;  // the slab; a held digit 1 to 4 picks a staircase
+    for (int digit = 4; digit >= 1; --digit)
+        if (isHeld('0' + digit)) mode = digit;
+    generateRandom(*this, GenerationRequest{cursor, mode, nullptr, regionSizeInCubes(), typeBody, typeTop, Int2(0, 0)});
+}

@@ -366,3 +366,18 @@ TEST_F(EditorTest, OverlayShowsTheCurrentTypeUnlessHelpIsHeld) {
     }
     EXPECT_EQ(editor->dialogStep, 0);
 }
+
+TEST_F(EditorTest, GenerateAtTheCursor) {
+    editor->currentCubeType = 0;
+    editor->cursor = Int3(0, 2, 0);
+    std::string out = press('g', {'2', '3'});  // the lower digit wins
+    EXPECT_EQ(out.rfind("Generate random at ", 0), 0u) << out;
+    EXPECT_NE(out.find(" (type 2)\n"), std::string::npos) << out;
+    const size_t made = allZones().size();
+    EXPECT_GE(made, 16u);  // sixteen steps at least
+    for (const CubeZone& zone : allZones()) EXPECT_TRUE(zone.id == 0 || zone.id == 1);
+    // No height map in the folder: one line, nothing added.
+    out = press('g', {F2});
+    EXPECT_NE(out.find("Could not load height map 'world_heightmap.png'"), std::string::npos) << out;
+    EXPECT_EQ(allZones().size(), made);
+}
