@@ -67,9 +67,12 @@ std::pair<int, int> drawRegion(Region& region) {
         counts = region.batch->build();
     }
     region.batch->draw();
+    if (region.objects.empty()) return counts;
     scene3D->setLighting(true);
     for (CustomObject& object : region.objects) drawObject(object);
-    scene3D->setLighting(false);
+    // The objects' models switch texturing and the polygon modes as their materials need: the
+    // next region's cubes need the region drawing state back (lighting off included).
+    applyRegionDrawingState();
     return counts;
 }
 

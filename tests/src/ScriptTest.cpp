@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "TestGame.h"
 #include "Region.h"
+#include "RegionDrawing.h"
 #include "World.h"
 #include "WorldIndexator.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -427,4 +429,28 @@ TEST_F(ScriptTest, TextCentredOnTheScene) {
         frame([](const std::string& t) { drawingFont->drawText(-1, t.c_str(), Float2(1.f, 1.f), 349, 292); }, text);
     EXPECT_EQ(centred, placed);
     EXPECT_NE(std::count(centred.begin(), centred.end(), 255), 800 * 600);  // something was drawn
+}
+
+// An object's model may leave texturing off (a material without a picture): the cubes of the
+// regions drawn after it are textured all the same.
+TEST_F(ScriptTest, ObjectsLeaveTheRegionDrawingStateAsTheyFoundIt) {
+    run("function lua_load_0() plain = load3DModel('plain.obj') end\n"
+        "function lua_draw_0() draw3DModel(plain) end\n"
+        "function lua_manage_0() end\n"
+        "function lua_unload_0() end\n",
+        {{{10.f, 0.f, 0.f}, 0}});
+    std::ofstream("plain.mtl") << "newmtl grey\nKa 0.2 0.2 0.2\nKd 0.5 0.5 0.5\nKs 0 0 0\n";
+    std::ofstream("plain.obj") << "mtllib plain.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl grey\nf 1 2 3\n";
+    currentScript = host;
+    scene3D->begin3D();
+    Region* region = worldIndexator->regionAt(Float3(10.f, 0.f, 0.f));
+    ASSERT_NE(region, nullptr);
+    CaptureStdout quiet;
+    drawRegion(*region);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(modes[1], GL_LINE);
 }
