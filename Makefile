@@ -11,10 +11,11 @@ TEST_ENV  := ALSOFT_DRIVERS=null CUBIST_NO_DIALOG=1
 deps:
 	@tools/install-deps.sh
 
-$(BUILD_DIR)/CMakeCache.txt:
+# A failed configure leaves a cache but no Makefile, so the Makefile is the mark of success.
+$(BUILD_DIR)/Makefile:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-configure: $(BUILD_DIR)/CMakeCache.txt
+configure: $(BUILD_DIR)/Makefile
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -34,6 +35,7 @@ assets: deps
 	$(BUILD_DIR)/tools/cubist_make_assets games/demo
 	$(BUILD_DIR)/tools/cubist_make_demo games/demo
 	$(BUILD_DIR)/tools/cubist_make_demo games/empty --empty
+	$(XVFB) $(BUILD_DIR)/tools/cubist_build_demo_world games/demo > /dev/null
 	cp /usr/share/doc/fonts-dejavu-core/copyright games/demo/default_font.LICENSE.txt
 	cp games/demo/default_font.png games/demo/default_font.LICENSE.txt games/demo/logo.png games/empty/
 

@@ -1,6 +1,7 @@
 // Writes the media the engine needs to start, from fonts installed on the machine:
 //   default_font.png  the glyphs '!' to '~' of DejaVu Sans Bold in one strip
 //   logo.png          the start-up logo
+//   title.png         the demo's title screen
 // Usage: cubist_make_assets <output folder> [font file]
 #include "ToolImage.h"
 
@@ -130,6 +131,59 @@ void makeLogo(FT_Face face, const std::string& path) {
     writePng(path, logo);
 }
 
+// Draws text with its baseline at y, starting at x, in the given colour over what is there.
+int drawString(FT_Face face, Rgba& image, const char* text, int x, int y, const unsigned char colour[3]) {
+    for (const char* c = text; *c; ++c) {
+        if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER)) fail("cannot render the title");
+        FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const int px = x + face->glyph->bitmap_left + static_cast<int>(column);
+                const int py = y - face->glyph->bitmap_top + static_cast<int>(row);
+                if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+                const float a = bitmap.buffer[row * bitmap.pitch + column] / 255.f;
+                unsigned char* p = image.at(px, py);
+                for (int i = 0; i < 3; ++i) p[i] = static_cast<unsigned char>(p[i] * (1.f - a) + colour[i] * a);
+            }
+        x += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    return x;
+}
+
+int stringWidth(FT_Face face, const char* text) {
+    int width = 0;
+    for (const char* c = text; *c; ++c) {
+        if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_DEFAULT)) fail("cannot measure the title");
+        width += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    return width;
+}
+
+// The demo's title screen: a sky gradient over a row of cubes, the name and "Press Enter".
+void makeTitle(FT_Face face, const std::string& path) {
+    Rgba title(1024, 512);
+    for (int y = 0; y < title.height; ++y)
+        for (int x = 0; x < title.width; ++x) {
+            unsigned char* p = title.at(x, y);
+            const float t = static_cast<float>(y) / title.height;
+            p[0] = static_cast<unsigned char>(90 + 120 * t), p[1] = static_cast<unsigned char>(140 + 90 * t);
+            p[2] = static_cast<unsigned char>(220 + 30 * t), p[3] = 255;
+            if (y > 400) {  // grass cubes along the bottom
+                const bool edge = (x % 64) < 2 || y < 404;
+                p[0] = edge ? 60 : 90, p[1] = edge ? 110 : 160, p[2] = edge ? 40 : 70;
+            }
+        }
+    const unsigned char white[3] = {255, 255, 255}, gold[3] = {255, 210, 80}, shade[3] = {40, 60, 110};
+    FT_Set_Pixel_Sizes(face, 0, 120);
+    const int nameX = (title.width - stringWidth(face, "Cubist")) / 2;
+    drawString(face, title, "Cubist", nameX + 5, 235, shade);
+    drawString(face, title, "Cubist", nameX, 230, gold);
+    FT_Set_Pixel_Sizes(face, 0, 36);
+    const char* line = "An island of cubes. Press Enter.";
+    drawString(face, title, line, (title.width - stringWidth(face, line)) / 2, 330, white);
+    writePng(path, title);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +196,7 @@ int main(int argc, char** argv) {
     if (FT_New_Face(library, fontFile, 0, &face)) fail(std::string("cannot open font ") + fontFile);
     makeFont(face, folder + "/default_font.png");
     makeLogo(face, folder + "/logo.png");
+    makeTitle(face, folder + "/title.png");
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;

@@ -121,6 +121,22 @@ Rgba sky(bool withSun) {
     return image;
 }
 
+// Bright is high: a hilly island in a dark sea. Columns are value / 5 + 1 cubes high; built from
+// 3 cubes below the ground line, values under 15 stay under the water.
+Rgba heightmap() {
+    const int side = 256;
+    Rgba image(side, side, 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::hypot(x - side * 0.5f, y - side * 0.55f) / (side * 0.5f);
+            const float island = std::fmax(0.f, 1.f - d * d * 1.3f);
+            const float hills = fractal(x, y, side, 61);
+            const float v = 4.f + island * (14.f + 30.f * hills);
+            image.set(x, y, v, v, v);
+        }
+    return image;
+}
+
 Rgba water() {
     Rgba image(SIDE, SIDE, 255);
     for (int y = 0; y < SIDE; ++y)
@@ -138,17 +154,9 @@ struct Box {
     const char* material;
 };
 
-std::string figure(float legSwing, bool flying) {
-    std::vector<Box> boxes;
-    const float lift = flying ? 2.f : 0.f;
-    boxes.push_back({{-1.6f, 5.f + lift, -0.8f}, {1.6f, 9.5f + lift, 0.8f}, "shirt"});
-    boxes.push_back({{-1.1f, 9.6f + lift, -1.1f}, {1.1f, 11.8f + lift, 1.1f}, "skin"});
-    const float armOut = flying ? 2.5f : 0.f;
-    boxes.push_back({{-2.6f - armOut, 5.5f + lift, -0.5f}, {-1.7f - armOut, 9.2f + lift, 0.5f}, "shirt"});
-    boxes.push_back({{1.7f + armOut, 5.5f + lift, -0.5f}, {2.6f + armOut, 9.2f + lift, 0.5f}, "shirt"});
-    boxes.push_back({{-1.4f, lift, -0.6f + legSwing}, {-0.2f, 5.f + lift, 0.6f + legSwing}, "trousers"});
-    boxes.push_back({{0.2f, lift, -0.6f - legSwing}, {1.4f, 5.f + lift, 0.6f - legSwing}, "trousers"});
-    std::string obj = "mtllib player.mtl\n";
+// Writes boxes as OBJ: each face has the four corners of its material's texture square.
+std::string boxesObj(const std::vector<Box>& boxes, const char* library) {
+    std::string obj = std::string("mtllib ") + library + "\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
     int base = 0;
     for (const Box& b : boxes) {
         for (int k = 0; k < 8; ++k) {
@@ -162,7 +170,7 @@ std::string figure(float legSwing, bool flying) {
         const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
         for (const auto& f : faces) {
             obj += "f";
-            for (int k : f) obj += " " + std::to_string(base + k + 1);
+            for (int k = 0; k < 4; ++k) obj += " " + std::to_string(base + f[k] + 1) + "/" + std::to_string(k + 1);
             obj += "\n";
         }
         base += 8;
@@ -170,19 +178,63 @@ std::string figure(float legSwing, bool flying) {
     return obj;
 }
 
+std::string figure(float legSwing, bool flying) {
+    std::vector<Box> boxes;
+    const float lift = flying ? 2.f : 0.f;
+    boxes.push_back({{-1.6f, 5.f + lift, -0.8f}, {1.6f, 9.5f + lift, 0.8f}, "shirt"});
+    boxes.push_back({{-1.1f, 9.6f + lift, -1.1f}, {1.1f, 11.8f + lift, 1.1f}, "skin"});
+    const float armOut = flying ? 2.5f : 0.f;
+    boxes.push_back({{-2.6f - armOut, 5.5f + lift, -0.5f}, {-1.7f - armOut, 9.2f + lift, 0.5f}, "shirt"});
+    boxes.push_back({{1.7f + armOut, 5.5f + lift, -0.5f}, {2.6f + armOut, 9.2f + lift, 0.5f}, "shirt"});
+    boxes.push_back({{-1.4f, lift, -0.6f + legSwing}, {-0.2f, 5.f + lift, 0.6f + legSwing}, "trousers"});
+    boxes.push_back({{0.2f, lift, -0.6f - legSwing}, {1.4f, 5.f + lift, 0.6f - legSwing}, "trousers"});
+    return boxesObj(boxes, "player.mtl");
+}
+
 const char* const PLAYER_MTL =
-    "newmtl shirt\nKa 0.2 0.2 0.2\nKd 0.85 0.25 0.2\nKs 0 0 0\n"
-    "newmtl skin\nKa 0.2 0.2 0.2\nKd 0.95 0.8 0.65\nKs 0 0 0\n"
-    "newmtl trousers\nKa 0.2 0.2 0.2\nKd 0.2 0.3 0.7\nKs 0 0 0\n";
+    "newmtl shirt\nKa 0.4 0.4 0.4\nKd 1 1 1\nKs 0 0 0\nmap_Kd obj_player/cloth.png\n"
+    "newmtl skin\nKa 0.4 0.4 0.4\nKd 0.95 0.8 0.65\nKs 0 0 0\n"
+    "newmtl trousers\nKa 0.4 0.4 0.4\nKd 0.2 0.3 0.7\nKs 0 0 0\n";
+
+// A checked red cloth for the shirt.
+Rgba cloth() {
+    Rgba image(16, 16, 255);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool line = x % 8 == 0 || y % 8 == 0;
+            image.set(x, y, line ? 240 : 200, line ? 200 : 50, line ? 80 : 40);
+        }
+    return image;
+}
+
+// A coin turned by `angle` degrees about y: a thin box, gold.
+std::string coinFrame(float angle) {
+    const float a = angle * 3.14159265f / 180.f, c = std::cos(a), sn = std::sin(a);
+    std::string obj = "mtllib coin.mtl\nusemtl gold\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    const float hx = 2.5f, hy = 2.5f, hz = 0.4f;
+    for (int k = 0; k < 8; ++k) {
+        const float x = (k & 1) ? hx : -hx, y = ((k & 2) ? hy : -hy) + 4.f, z = (k & 4) ? hz : -hz;
+        char line[96];
+        std::snprintf(line, sizeof line, "v %.3f %.3f %.3f\n", x * c + z * sn, y, -x * sn + z * c);
+        obj += line;
+    }
+    const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces) {
+        obj += "f";
+        for (int k = 0; k < 4; ++k) obj += " " + std::to_string(f[k] + 1) + "/" + std::to_string(k + 1);
+        obj += "\n";
+    }
+    return obj;
+}
+
+const char* const OBJECTS_MTL =
+    "newmtl gold\nKa 0.5 0.4 0.1\nKd 1 0.8 0.2\nKs 0.5 0.5 0.5\nNs 40\n"
+    "newmtl plank\nKa 0.3 0.3 0.3\nKd 1 1 1\nKs 0 0 0\nmap_Kd cube_textures/wood.png\n"
+    "newmtl metal\nKa 0.3 0.3 0.3\nKd 0.6 0.6 0.7\nKs 0.4 0.4 0.4\nNs 30\n"
+    "newmtl lever\nKa 0.3 0.1 0.1\nKd 0.9 0.2 0.1\nKs 0 0 0\n";
 
 void putLE(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
-}
-
-void putFloat(std::string& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    putLE(out, bits);
 }
 
 // 16-bit mono PCM at 22050 Hz.
@@ -215,6 +267,28 @@ std::vector<float> footstep() {
     return s;
 }
 
+// A rising two-note chime.
+std::vector<float> chime() {
+    std::vector<float> s(22050 / 3);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / 22050.f;
+        const float f = t < 0.1f ? 880.f : 1320.f;
+        s[i] = std::sin(t * 6.2831853f * f) * 0.4f * std::exp(-t * 8.f);
+    }
+    return s;
+}
+
+// A low mechanical thud.
+std::vector<float> clunk() {
+    std::vector<float> s(22050 / 4);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / 22050.f;
+        s[i] = (std::sin(t * 6.2831853f * 60.f) + 0.3f * (hash(static_cast<int>(i), 1, 51) - 0.5f)) *
+               std::exp(-t * 18.f) * 0.8f;
+    }
+    return s;
+}
+
 std::vector<float> jumpSound() {
     std::vector<float> s(22050 / 4);
     float phase = 0.f;
@@ -226,13 +300,8 @@ std::vector<float> jumpSound() {
     return s;
 }
 
-// The world file: cube types, then the fresh 2 x 2 x 2 region table at (-1, -1, -1) with every
-// zone in the region holding its centre (zones are laid out so that none crosses a border).
-struct Zone {
-    float center[3], size[3];
-    int type;
-};
-
+// The world file: the cube types (the demo's world builder then fills the regions, in this
+// order of types), and the fresh 2 x 2 x 2 region table at (-1, -1, -1), empty.
 enum { GRASS, DIRT, ROCK, BRICK, WOOD, SAND, NB_TYPES };
 const char* const TYPE_FACES[NB_TYPES][6] = {
     {"grass.png", "dirt.png", "grass_side.png", "grass_side.png", "grass_side.png", "grass_side.png"},
@@ -242,59 +311,6 @@ const char* const TYPE_FACES[NB_TYPES][6] = {
     {"wood.png", "wood.png", "wood.png", "wood.png", "wood.png", "wood.png"},
     {"sand.png", "sand.png", "sand.png", "sand.png", "sand.png", "sand.png"},
 };
-
-void addBox(std::vector<Zone>& zones, float x0, float y0, float z0, float x1, float y1, float z1, int type) {
-    zones.push_back({{(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}, {x1 - x0, y1 - y0, z1 - z0}, type});
-}
-
-std::vector<Zone> island() {
-    std::vector<Zone> zones;
-    // Ground: one slab per quarter, top at y = 0, above the water that lies between -1 and -3.
-    for (int qx = -1; qx <= 0; ++qx)
-        for (int qz = -1; qz <= 0; ++qz) {
-            const float x0 = qx * 320.f, z0 = qz * 320.f;
-            if (qx == 0 && qz == 0) {
-                // The pond: 100 x 100 at (100..200, 100..200), its bed 20 below the ground.
-                addBox(zones, 0, -10, 0, 320, 0, 100, GRASS);
-                addBox(zones, 0, -10, 200, 320, 0, 320, GRASS);
-                addBox(zones, 0, -10, 100, 100, 0, 200, GRASS);
-                addBox(zones, 200, -10, 100, 320, 0, 200, GRASS);
-                addBox(zones, 100, -30, 100, 200, -20, 200, SAND);
-                addBox(zones, 90, -20, 100, 100, 0, 200, DIRT);
-                addBox(zones, 200, -20, 100, 210, 0, 200, DIRT);
-                addBox(zones, 100, -20, 90, 200, 0, 100, DIRT);
-                addBox(zones, 100, -20, 200, 200, 0, 210, DIRT);
-            } else {
-                addBox(zones, x0, -10, z0, x0 + 320, 0, z0 + 320, GRASS);
-            }
-        }
-    // A brick house with a door gap and a wooden roof, 40 x 30 x 40 at (-120..-80, -120..-80).
-    addBox(zones, -120, 0, -120, -80, 30, -110, BRICK);
-    addBox(zones, -120, 0, -90, -105, 30, -80, BRICK);
-    addBox(zones, -95, 0, -90, -80, 30, -80, BRICK);
-    addBox(zones, -105, 20, -90, -95, 30, -80, BRICK);
-    addBox(zones, -120, 0, -110, -110, 30, -90, BRICK);
-    addBox(zones, -90, 0, -110, -80, 30, -90, BRICK);
-    addBox(zones, -125, 30, -125, -75, 35, -75, WOOD);
-    // A rock tower with steps around it.
-    addBox(zones, 60, 0, -160, 90, 80, -130, ROCK);
-    for (int step = 0; step < 6; ++step)
-        addBox(zones, 30, step * 10.f, -160 + step * 10.f, 60, step * 10.f + 10, -150 + step * 10.f, WOOD);
-    // Stepping stones and a few scattered blocks.
-    for (int i = 0; i < 8; ++i) addBox(zones, -200 + i * 30.f, 0, 150, -190 + i * 30.f, 10 + (i % 3) * 10.f, 160, ROCK);
-    addBox(zones, 230, 0, 230, 250, 20, 250, WOOD);
-    return zones;
-}
-
-int slotOf(const float p[3]) {
-    int slot = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const int absolute = static_cast<int>(std::floor(p[axis] / 320.f));
-        if (absolute < -1 || absolute > 0) fail("a demo zone lies outside the region table");
-        slot = slot * 2 + absolute + 1;
-    }
-    return slot;  // x outermost, z fastest, as the file orders regions
-}
 
 void writeWorld(const std::string& path, bool empty) {
     std::string out = "WORLD";
@@ -309,25 +325,8 @@ void writeWorld(const std::string& path, bool empty) {
         out += std::string("\0\0\0\1", 4);  // no repeat flags, collidable
     }
     for (int v : {-1, -1, -1, 2, 2, 2}) putLE(out, static_cast<uint32_t>(v));
-    const std::vector<Zone> zones = empty ? std::vector<Zone>() : island();
-    for (int slot = 0; slot < 8; ++slot) {
-        std::string records;
-        uint32_t count = 0;
-        for (const Zone& z : zones) {
-            if (slotOf(z.center) != slot) continue;
-            ++count;
-            for (float v : z.center) putFloat(records, v);
-            for (float v : z.size) putFloat(records, v);
-            putLE(records, static_cast<uint32_t>(z.type));
-            putLE(records, 0);
-            for (int face = 0; face < 6; ++face) putLE(records, 0);
-        }
-        putLE(out, count);
-        putLE(out, 0);
-        out += records;
-        putLE(out, 0);  // no objects
-        putLE(out, 0);
-    }
+    for (int region = 0; region < 8; ++region)
+        for (int list = 0; list < 4; ++list) putLE(out, 0);  // zone and object counts, extra lengths
     std::ofstream(path, std::ios::binary) << out;
 }
 
@@ -366,6 +365,25 @@ int main(int argc, char** argv) {
         std::ofstream(folder + "/obj_player/player_frame" + std::to_string(frame + 1) + ".obj")
             << figure(swings[frame], frame >= 3);
     std::ofstream(folder + "/obj_player/player.mtl") << PLAYER_MTL;
+    writePng(folder + "/obj_player/cloth.png", cloth());
+    if (!empty) {
+        mkdir((folder + "/objects").c_str(), 0755);
+        for (int frame = 0; frame < 8; ++frame)
+            std::ofstream(folder + "/objects/coin_frame" + std::to_string(frame + 1) + ".obj")
+                << coinFrame(frame * 22.5f);
+        std::ofstream(folder + "/objects/coin.mtl") << OBJECTS_MTL;
+        std::ofstream(folder + "/objects/objects.mtl") << OBJECTS_MTL;
+        std::ofstream(folder + "/objects/platform.obj")
+            << boxesObj({{{-15.f, -2.f, -15.f}, {15.f, 0.f, 15.f}, "plank"}}, "objects.mtl");
+        std::ofstream(folder + "/objects/door.obj")
+            << boxesObj({{{-1.f, 0.f, -10.f}, {1.f, 30.f, 10.f}, "metal"}}, "objects.mtl");
+        std::ofstream(folder + "/objects/switch.obj") << boxesObj(
+            {{{-2.f, 0.f, -2.f}, {2.f, 6.f, 2.f}, "metal"}, {{-0.5f, 6.f, -0.5f}, {0.5f, 11.f, 0.5f}, "lever"}},
+            "objects.mtl");
+        writePng(folder + "/world_heightmap.png", heightmap());
+        writeWav(folder + "/sound/coin.wav", chime());
+        writeWav(folder + "/sound/switch.wav", clunk());
+    }
     writeWav(folder + "/sound/walk.wav", footstep());
     writeWav(folder + "/sound/jump.wav", jumpSound());
     writeWorld(folder + "/world.dat", empty);

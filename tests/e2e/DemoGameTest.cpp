@@ -1,0 +1,71 @@
+#include "EngineRun.h"
+#include "Font.h"
+#include "GLTestContext.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Pixels of the 800 x 600 window that differ clearly between two screenshots.
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0, pa[3], pb[3];
+    for (int y = 0; y < 600; y += 4)
+        for (int x = 0; x < 800; x += 4) {
+            a.pixel(x, y, pa);
+            b.pixel(x, y, pb);
+            if (std::abs(pa[0] - pb[0]) + std::abs(pa[1] - pb[1]) + std::abs(pa[2] - pb[2]) > 60) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// What `make run` starts: the title, Enter, then looking around changes the picture; Escape ends it.
+TEST(DemoGame, TitleThenPlay) {
+    EngineRun engine;
+    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/demo/. " + engine.folder());
+    engine.start();
+    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
+    ASSERT_TRUE(engine.waitForWindow());
+    engine.mouseMove(400, 300);
+    runCommand("sleep 1");
+    const Picture title = engine.screenshot("title");
+    int rgb[3];
+    title.pixel(400, 250, rgb);  // the title's sky, around its name
+    EXPECT_GT(rgb[2], 150) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+
+    engine.keyDown("Return");
+    runCommand("sleep 0.3");
+    engine.keyUp("Return");
+    runCommand("sleep 1.5");
+    const Picture playing = engine.screenshot("playing");
+    EXPECT_GT(differingPixels(title, playing), 2000);
+
+    engine.mouseMove(560, 300);  // an 80 degree turn of the camera
+    runCommand("sleep 0.5");
+    const Picture turned = engine.screenshot("turned");
+    EXPECT_GT(differingPixels(playing, turned), 2000);
+
+    engine.key("Escape");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errors();
+    EXPECT_EQ(engine.errors(), "");
+}
+
+// The font strip made by our asset tool holds exactly the 94 printable glyphs '!' to '~'.
+TEST(DemoGame, FontStripHasEveryGlyph) {
+    ensureGLContext();
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(CUBIST_SOURCE_DIR "/games/demo"), 0);
+    Font* font = new Font();
+    ASSERT_EQ(chdir(previous), 0);
+    int glyphs = 0;
+    for (int c = 0; c < 256; ++c) glyphs += font->glyphStart[c] >= 0;
+    EXPECT_EQ(glyphs, 94);
+    for (int c = '!'; c <= '~'; ++c) EXPECT_GE(font->glyphStart[c], 0) << static_cast<char>(c);
+    delete font;
+}
