@@ -1,14 +1,20 @@
-// The editor's static shadows for every region, on a generated world of a few thousand zones.
+// The editor's static shadows for every region (F2 + H), on a generated world of a few thousand
+// zones and on the demo's landscape, each beside the plain computation the engine's must match.
 #include "BenchSupport.h"
 #include "CubeZone.h"
 #include "IndexedWorld.h"
 #include "Region.h"
+#include "ShadowOracle.h"
 #include "WorldIndexator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -39,12 +45,15 @@ void fillShadowWorld() {
         }
 }
 
-void BM_ShadowsForAllRegions(benchmark::State& state) {
-    QuietStdout quiet;
-    fillShadowWorld();
-    if (worldIndexator->tableRegionSize != Int3(4, 2, 4)) state.SkipWithError("the world is not 4 x 2 x 4 regions");
-    for (auto _ : state) worldIndexator->computeShadowsForAllRegions();
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
+// Counts what the computation made, so that both versions show the same figures.
+void countShadows(benchmark::State& state) {
     int64_t nbZones = 0, nbShadowPoints = 0;
     for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i)
         for (const CubeZone& zone : worldIndexator->tableRegions[i]->zones) {
@@ -54,6 +63,39 @@ void BM_ShadowsForAllRegions(benchmark::State& state) {
     state.counters["zones"] = static_cast<double>(nbZones);
     state.counters["shadowPoints"] = static_cast<double>(nbShadowPoints);
 }
+
+void generatedWorld(benchmark::State& state, const std::function<void()>& compute) {
+    QuietStdout quiet;
+    fillShadowWorld();
+    if (worldIndexator->tableRegionSize != Int3(4, 2, 4)) state.SkipWithError("the world is not 4 x 2 x 4 regions");
+    for (auto _ : state) compute();
+    countShadows(state);
+}
+
+// The demo's world file in the benchmark's folder for the time of the run; the folder's own
+// world comes back afterwards.
+void demoWorld(benchmark::State& state, const std::function<void()>& compute) {
+    IndexedWorld* world = benchWorld();
+    QuietStdout quiet;
+    const std::string own = readFile("world.dat"), demo = readFile(CUBIST_SOURCE_DIR "/games/demo/world.dat");
+    std::ofstream("world.dat", std::ios::binary) << demo;
+    if (demo.empty() || !world->loadWorld()) state.SkipWithError("the demo's world.dat does not load");
+    for (auto _ : state) compute();
+    countShadows(state);
+    std::ofstream("world.dat", std::ios::binary) << own;
+    world->loadWorld();
+}
+
+void computeAll() { worldIndexator->computeShadowsForAllRegions(); }
+void computeAllFaithfully() { shadowOracle::computeShadowsForAllRegions(*worldIndexator); }
+
+void BM_ShadowsForAllRegions(benchmark::State& state) { generatedWorld(state, computeAll); }
+void BM_ShadowsForAllRegionsFaithful(benchmark::State& state) { generatedWorld(state, computeAllFaithfully); }
+void BM_DemoShadowsForAllRegions(benchmark::State& state) { demoWorld(state, computeAll); }
+void BM_DemoShadowsForAllRegionsFaithful(benchmark::State& state) { demoWorld(state, computeAllFaithfully); }
 BENCHMARK(BM_ShadowsForAllRegions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadowsForAllRegionsFaithful)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DemoShadowsForAllRegions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoShadowsForAllRegionsFaithful)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

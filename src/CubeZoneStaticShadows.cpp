@@ -62,15 +62,214 @@ Float3 regionLight(const WorldIndexator& table, const Int3& index) {
     return light;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Saved worlds hold the triangles in the order they are made, so every float that reaches them
+// is computed with the same operations in the same order as the plain algorithm: stage 1 projects
+// each caster's corners, stage 2 tests points against the projected triangles. What is faster is
+// which triangles a point is tested against. A point is in shadow when any triangle holds it, so
+// leaving out triangles that cannot hold it changes no answer, and the bounds below are made with
+// margins far above float rounding.
+
+// Bounds are only trusted where every coordinate is at most this: no product in them overflows.
+const double LARGEST_BOUNDED = 1e15;
+
+bool isBounded(float x) { return std::fabs(x) <= LARGEST_BOUNDED; }  // false for NaN
+bool isBounded(const Float3& p) { return isBounded(p.x()) && isBounded(p.y()) && isBounded(p.z()); }
+
+// The range of slopes (offset along a face's u or v over offset along its axis) of a caster's
+// corners on one side of the light. A corner meets the plane at distance D from the light at
+// light + D * slope.
+struct SlopeRange {
+    double lowU = INF, highU = -INF, lowV = INF, highV = -INF;
+    void add(double su, double sv) {
+        lowU = std::min(lowU, su);
+        highU = std::max(highU, su);
+        lowV = std::min(lowV, sv);
+        highV = std::max(highV, sv);
+    }
+};
+
+// A caster seen from one light: its corners as stage 1 computes them, and for each face axis and
+// each side of the light (corners toward +axis, toward -axis) the range of their slopes.
+struct CasterView {
+    const CubeZone* zone;
+    Float3 p[NB_BOX_CORNERS];  // corners
+    Float3 d[NB_BOX_CORNERS];  // their offsets from the light
+    SlopeRange slopes[3][2];
+    bool isUnbounded[3];  // a corner level with the light, or numbers too large: never left out
+};
+
+std::vector<CasterView> viewCasters(const std::vector<const CubeZone*>& casters, const Float3& light) {
+    std::vector<CasterView> views(casters.size());
+    for (size_t i = 0; i < casters.size(); ++i) {
+        CasterView& view = views[i];
+        view.zone = casters[i];
+        const Float3 ch = casters[i]->size * 0.5f;
+        bool isFar = false;
+        for (int k = 0; k < NB_BOX_CORNERS; ++k) {
+            const Float3 corner(CORNER_SIGNS[k][0] * ch.x(), CORNER_SIGNS[k][1] * ch.y(), CORNER_SIGNS[k][2] * ch.z());
+            view.p[k] = casters[i]->center + corner;
+            view.d[k] = view.p[k] - light;
+            isFar = isFar || !isBounded(view.p[k]) || !isBounded(view.d[k]);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            view.isUnbounded[axis] = isFar;
+            for (int k = 0; k < NB_BOX_CORNERS && !isFar; ++k) {
+                const double along = view.d[k][axis];
+                if (along == 0.) {
+                    view.isUnbounded[axis] = true;
+                    break;
+                }
+                view.slopes[axis][along > 0. ? 0 : 1].add(view.d[k][U_AXIS[axis]] / along,
+                                                          view.d[k][V_AXIS[axis]] / along);
+            }
+        }
+    }
+    return views;
+}
+
+// Whether the caster's corners can land on the face [-H, H] x [-V, V] around `c`, in the plane
+// `plane` of `axis` (the light not in that plane), or near enough for rounding to matter.
+bool canReach(const CasterView& view, int axis, float plane, const Float3& c, float H, float V, const Float3& light) {
+    if (view.isUnbounded[axis]) return true;
+    const int u = U_AXIS[axis], v = V_AXIS[axis];
+    const double D = static_cast<double>(plane) - light[axis];
+    const SlopeRange& range = view.slopes[axis][D > 0. ? 0 : 1];
+    if (range.lowU > range.highU) return false;  // no corner on the face's side of the light
+    // Float rounding of the projection and of the points tested, with room to spare.
+    const double marginU = 1e-2 + 1e-5 * (2. * std::fabs(light[u]) + 2. * std::fabs(c[u]) + 4. * H);
+    const double marginV = 1e-2 + 1e-5 * (2. * std::fabs(light[v]) + 2. * std::fabs(c[v]) + 4. * V);
+    double lowU = (c[u] - H - marginU - light[u]) / D, highU = (c[u] + H + marginU - light[u]) / D;
+    double lowV = (c[v] - V - marginV - light[v]) / D, highV = (c[v] + V + marginV - light[v]) / D;
+    if (D < 0.) {
+        std::swap(lowU, highU);
+        std::swap(lowV, highV);
+    }
+    const double slackU = 1e-9 * (std::fabs(lowU) + std::fabs(highU)),
+                 slackV = 1e-9 * (std::fabs(lowV) + std::fabs(highV));
+    return range.lowU <= highU + slackU && range.highU >= lowU - slackU && range.lowV <= highV + slackV &&
+           range.highV >= lowV - slackV;
+}
+
+// A projected triangle with the region of the face where it can hold points: isInTriangle needs
+// lowV < p.v <= highV and p.u <= highU exactly, and p.u at least lowU less the rounding of its
+// crossing abscissa, which stays under a millionth of the coordinates (when the triangle's v are
+// 0 or not tiny, so that no division by a tiny difference magnifies an underflow).
+struct FaceTriangle {
+    Float2 p[3];
+    bool hasBounds;
+    float lowV, highV, highU;
+    double lowU;  // less the margin
+
+    explicit FaceTriangle(const Float2 points[3]) : p{points[0], points[1], points[2]} {
+        hasBounds = true;
+        float lu = INF, hu = -INF, lv = INF, hv = -INF;
+        for (const Float2& q : p) {
+            hasBounds =
+                hasBounds && isBounded(q.x()) && isBounded(q.y()) && (q.y() == 0.f || std::fabs(q.y()) >= 1e-20f);
+            lu = std::min(lu, q.x());
+            hu = std::max(hu, q.x());
+            lv = std::min(lv, q.y());
+            hv = std::max(hv, q.y());
+        }
+        lowV = lv;
+        highV = hv;
+        highU = hu;
+        lowU = lu - (1e-3 + 1e-5 * std::max(std::fabs(static_cast<double>(lu)), std::fabs(static_cast<double>(hu))));
+    }
+    // Whether it can hold points of [minU, maxU] x [minV, maxV].
+    bool canHold(float minU, float maxU, float minV, float maxV) const {
+        return !hasBounds || (lowV < maxV && highV >= minV && highU >= minU && lowU <= maxU);
+    }
+};
+
+// Stage 1 for one face: the caster's twelve face triangles whose three corners project onto it.
+void projectCaster(const CasterView& view, int f, float plane, const Float3& c, const Float3& light,
+                   std::vector<FaceTriangle>& out) {
+    const int axis = f / 2;
+    const bool isMinFace = f % 2 == 0;
+    Float3 projected[NB_BOX_CORNERS];
+    for (int k = 0; k < NB_BOX_CORNERS; ++k) {
+        const Float3& p = view.p[k];
+        // Only a corner between the light and the plane projects onto it.
+        const bool projects =
+            isMinFace ? light[axis] <= p[axis] && p[axis] <= plane : plane <= p[axis] && p[axis] <= light[axis];
+        if (!projects) {
+            projected[k] = NO_PROJECTION;
+            continue;
+        }
+        const float t = (plane - light[axis]) / view.d[k][axis];
+        Float3 q;
+        for (int i = 0; i < 3; ++i) q[i] = i == axis ? plane : light[i] + t * view.d[k][i];
+        projected[k] = q - c;
+    }
+    for (int boxFace = 0; boxFace < NB_SHADOW_FACES; ++boxFace)
+        for (int first = 0; first < 6; first += 3) {
+            const int* corners = &FACE_TRIANGLE_CORNERS[boxFace][first];
+            if (isNoProjection(projected[corners[0]]) || isNoProjection(projected[corners[1]]) ||
+                isNoProjection(projected[corners[2]]))
+                continue;
+            const Float2 points[3] = {toFacePlane(f, projected[corners[0]]), toFacePlane(f, projected[corners[1]]),
+                                      toFacePlane(f, projected[corners[2]])};
+            out.push_back(FaceTriangle(points));
+        }
+}
+
+void shadeZone(const std::vector<CasterView>& casters, CubeZone& zone, const Float3& light) {
+    const Float3 c = zone.center;
+    const Float3 h = zone.size * 0.5f;
+    const Float3 mn = c - h, mx = c + h;
+    for (std::vector<Float3>& triangles : zone.shadowTriangles) triangles.clear();
+    // A face looks away from the light, or has it in its plane.
+    for (int axis = 0; axis < 3; ++axis) {
+        zone.faceShadowed[2 * axis] = mn[axis] <= light[axis];
+        zone.faceShadowed[2 * axis + 1] = mx[axis] >= light[axis];
+    }
+    const bool canLeaveOut = isBounded(c) && isBounded(h) && isBounded(light);
+
+    std::vector<FaceTriangle> faceTriangles, columnTriangles;
+    std::vector<Float2> cellTriangles;
+    for (int f = 0; f < NB_SHADOW_FACES; ++f) {
+        if (zone.faceShadowed[f]) continue;  // drawn with the shadowed texture instead
+        const int axis = f / 2;
+        const float H = h[U_AXIS[axis]], V = h[V_AXIS[axis]];
+        const float a = f % 2 == 0 ? -h[axis] : h[axis];
+        const float plane = f % 2 == 0 ? mn[axis] : mx[axis];
+        faceTriangles.clear();
+        for (const CasterView& caster : casters)
+            if (caster.zone != &zone && (!canLeaveOut || canReach(caster, axis, plane, c, H, V, light)))
+                projectCaster(caster, f, plane, c, light, faceTriangles);
+
+        // Cells are centred every 10 units from the face's low edge; the last one is clipped at
+        // the high edge, and a last strip no wider than half a cell is not examined. Every point
+        // a cell tests lies in it, so it only needs the triangles that can hold its points.
+        const float half = CELL_SIZE * 0.5f;
+        for (float u0 = -H + half; u0 < H; u0 += CELL_SIZE) {
+            const float minU = u0 - half, maxU = u0 <= H - half ? u0 + half : H;
+            columnTriangles.clear();
+            for (const FaceTriangle& t : faceTriangles)
+                if (t.canHold(minU, maxU, -INF, INF)) columnTriangles.push_back(t);
+            for (float v0 = -V + half; v0 < V; v0 += CELL_SIZE) {
+                const float minV = v0 - half, maxV = v0 <= V - half ? v0 + half : V;
+                cellTriangles.clear();
+                for (const FaceTriangle& t : columnTriangles)
+                    if (t.canHold(minU, maxU, minV, maxV)) cellTriangles.insert(cellTriangles.end(), t.p, t.p + 3);
+                shadowCell(zone.shadowTriangles[f], a, cellTriangles, f, minU, maxU, minV, maxV);
+            }
+        }
+    }
+}
+
 // One "=" per zone on the progress line, skipped zones included.
 void computeRegionShadows(Region& region, const std::vector<const CubeZone*>& casters, const Float3& light) {
     region.discardBatch();
+    const std::vector<CasterView> views = viewCasters(casters, light);
     for (CubeZone& zone : region.zones) {
         std::printf("=");
         std::fflush(stdout);
         // A zone whose type no longer exists keeps the shadows it had.
         if (!findCubeType(zone.id)) continue;
-        computeZoneShadows(casters, zone, light);
+        shadeZone(views, zone, light);
     }
 }
 
@@ -99,85 +298,7 @@ std::vector<const CubeZone*> gatherCasters(const WorldIndexator& table, int x, i
 }
 
 void computeZoneShadows(const std::vector<const CubeZone*>& casters, CubeZone& zone, const Float3& light) {
-    const Float3 c = zone.center;
-    const Float3 h = zone.size * 0.5f;
-    const Float3 mn = c - h, mx = c + h;
-    for (std::vector<Float3>& triangles : zone.shadowTriangles) triangles.clear();
-    // A face looks away from the light, or has it in its plane.
-    for (int axis = 0; axis < 3; ++axis) {
-        zone.faceShadowed[2 * axis] = mn[axis] <= light[axis];
-        zone.faceShadowed[2 * axis + 1] = mx[axis] >= light[axis];
-    }
-
-    // Stage 1: every caster's eight corners seen from the light on each face plane, and from
-    // them the caster's twelve face triangles, which together cover its silhouette.
-    std::vector<Float3> shadowTrianglesForEachFace[NB_SHADOW_FACES];
-    for (const CubeZone* caster : casters) {
-        if (caster == &zone) continue;
-        const Float3 ch = caster->size * 0.5f;
-        std::vector<Float3> tmpShadowTrianglesForEachFace[NB_SHADOW_FACES];
-        for (int k = 0; k < NB_BOX_CORNERS; ++k) {
-            const Float3 corner(CORNER_SIGNS[k][0] * ch.x(), CORNER_SIGNS[k][1] * ch.y(), CORNER_SIGNS[k][2] * ch.z());
-            const Float3 p = caster->center + corner;
-            const Float3 d = p - light;
-            for (int f = 0; f < NB_SHADOW_FACES; ++f) {
-                const int axis = f / 2;
-                const bool isMinFace = f % 2 == 0;
-                const float plane = isMinFace ? mn[axis] : mx[axis];
-                if (p[axis] == light[axis] && p[axis] == plane) zone.faceShadowed[f] = true;
-                // Only a corner between the light and the plane projects onto it.
-                const bool projects =
-                    isMinFace ? light[axis] <= p[axis] && p[axis] <= plane : plane <= p[axis] && p[axis] <= light[axis];
-                if (!projects) {
-                    tmpShadowTrianglesForEachFace[f].push_back(NO_PROJECTION);
-                    continue;
-                }
-                const float t = (plane - light[axis]) / d[axis];
-                Float3 q;
-                for (int i = 0; i < 3; ++i) q[i] = i == axis ? plane : light[i] + t * d[i];
-                tmpShadowTrianglesForEachFace[f].push_back(q - c);
-            }
-        }
-        for (int i = 0; i < NB_SHADOW_FACES; ++i) {
-            // The condition texts are reported exactly as written here.
-            // clang-format off
-            ASSERT(tmpShadowTrianglesForEachFace[i].size()==8);
-            // clang-format on
-            for (int boxFace = 0; boxFace < NB_SHADOW_FACES; ++boxFace)
-                for (int k : FACE_TRIANGLE_CORNERS[boxFace])
-                    shadowTrianglesForEachFace[i].push_back(tmpShadowTrianglesForEachFace[i][k]);
-        }
-    }
-    ASSERT(shadowTrianglesForEachFace[0].size() % 6 == 0);
-
-    // Stage 2: which parts of each face those triangles cover, cell by cell.
-    for (int f = 0; f < NB_SHADOW_FACES; ++f) {
-        if (zone.faceShadowed[f]) continue;  // drawn with the shadowed texture instead
-        const float H = h[U_AXIS[f / 2]], V = h[V_AXIS[f / 2]];
-        const float a = f % 2 == 0 ? -h[f / 2] : h[f / 2];
-        const std::vector<Float3>& triangleVectorTmp = shadowTrianglesForEachFace[f];
-        ASSERT(triangleVectorTmp.size() % 6 == 0);
-        std::vector<Float3> triangleVectorTmp2;
-        for (size_t i = 0; i + 3 <= triangleVectorTmp.size(); i += 3) {
-            if (isNoProjection(triangleVectorTmp[i]) || isNoProjection(triangleVectorTmp[i + 1]) ||
-                isNoProjection(triangleVectorTmp[i + 2]))
-                continue;
-            triangleVectorTmp2.insert(triangleVectorTmp2.end(), triangleVectorTmp.begin() + i,
-                                      triangleVectorTmp.begin() + i + 3);
-        }
-        ASSERT(triangleVectorTmp2.size() % 3 == 0);
-        std::vector<Float2> triangles2D;
-        triangles2D.reserve(triangleVectorTmp2.size());
-        for (const Float3& p : triangleVectorTmp2) triangles2D.push_back(toFacePlane(f, p));
-
-        // Cells are centred every 10 units from the face's low edge; the last one is clipped at
-        // the high edge, and a last strip no wider than half a cell is not examined.
-        const float half = CELL_SIZE * 0.5f;
-        for (float u0 = -H + half; u0 < H; u0 += CELL_SIZE)
-            for (float v0 = -V + half; v0 < V; v0 += CELL_SIZE)
-                shadowCell(zone.shadowTriangles[f], a, triangles2D, f, u0 - half, u0 <= H - half ? u0 + half : H,
-                           v0 - half, v0 <= V - half ? v0 + half : V);
-    }
+    shadeZone(viewCasters(casters, light), zone, light);
 }
 
 bool shadowCell(std::vector<Float3>& out, float a, const std::vector<Float2>& triangles2D, int f, float minHoriz,
