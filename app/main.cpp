@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
 #include <string>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv) {
     // Console lines must reach a pipe or a log file as they are printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::keepFreedMemory();
 
     std::string programPath = argc > 0 ? argv[0] : "";
     {

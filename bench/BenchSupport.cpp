@@ -4,6 +4,7 @@
 #include "SoundManager.h"
 #include "TestGame.h"
 #include "World.h"
+#include "platform/Platform.h"
 
 #include <cstdlib>
 
@@ -16,6 +17,7 @@ World* benchGameWorld() {
         return world;
     }
     if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+    platform::keepFreedMemory();  // as the engine's main does
     if (!deviceManager) createDeviceManager("cubist-bench", "", 800, 600, false);
     writeGameFolder(".", worldFileBytes({"stone.png"}));
     writeCubeTexture(".", "stone.png", 150, 150, 150);

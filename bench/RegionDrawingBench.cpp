@@ -1,11 +1,13 @@
 // Region geometry: building one region's vertex batch, and a frame drawing many built regions.
 #include "BenchSupport.h"
 #include "CubeZone.h"
+#include "Editor3D.h"
 #include "IndexedWorld.h"
 #include "Region.h"
 #include "RegionDrawing.h"
 #include "Scene3D.h"
 #include "VBO.h"
+#include "World.h"
 #include "WorldIndexator.h"
 
 #include <GL/gl.h>
@@ -40,6 +42,33 @@ void BM_BuildRegionOf1000Zones(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildRegionOf1000Zones)->Unit(benchmark::kMillisecond);
+
+// The editor's response to one edit: a one-cube aggregate on top of the 1,000-zone block through
+// the editor, then the next frame's region pass, which rebuilds the region's batch. The cube is
+// taken away again between iterations, outside the timing.
+void BM_EditOneAggregateThenDraw(benchmark::State& state) {
+    QuietStdout quiet;
+    World* world = benchGameWorld();
+    Region& region = regionOf1000Zones();
+    worldIndexator->viewDistance = 0.f;  // the camera's region alone, the edited one
+    scene3D->camera.position() = Float3(50.f, 150.f, 50.f);
+    scene3D->begin3D();
+    applyRegionDrawingState();
+    worldIndexator->drawRegions(false);
+    for (auto _ : state) {
+        if (!world->editor.addCubeAggregate(Int3(4, 10, 4), Int3(5, 11, 5), 0)) state.SkipWithError("no room");
+        scene3D->begin3D();
+        worldIndexator->drawRegions(false);
+        glFinish();
+        state.PauseTiming();
+        worldIndexator->removeAtPoint(Float3(45.f, 105.f, 45.f));
+        worldIndexator->drawRegions(false);
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["zones"] = static_cast<double>(region.zones.size());
+}
+BENCHMARK(BM_EditOneAggregateThenDraw)->Unit(benchmark::kMillisecond);
 
 // 100 regions (a 10 x 10 square of them, one high) of 100 cubes each: a floor of cubes with a
 // row of pillars, all built once; then each frame draws them from the centre.

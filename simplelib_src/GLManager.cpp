@@ -139,6 +139,8 @@ int frameCapSleepMs(int64_t elapsedUs) {
     return static_cast<int>(MIN_FRAME_DURATION_US / 1000 - elapsedUs / 1000);
 }
 
+void showFrameNow() { glutSwapBuffers(); }
+
 int32_t loopEvent() {
     int width = glutGet(GLUT_WINDOW_WIDTH);
     int height = glutGet(GLUT_WINDOW_HEIGHT);

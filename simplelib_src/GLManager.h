@@ -49,6 +49,9 @@ void initWindow(const std::string& programPath, const std::string& title, int wi
 // One pass of the frame pump; returns the time spent swapping buffers, in µs.
 int32_t loopEvent();
 
+// Shows what was drawn at once, outside the frame pump, for work that holds the loop.
+void showFrameNow();
+
 void reshape(int width, int height);
 void clearScreen(const Color& color);
 Color getCurrentColor();

@@ -260,16 +260,27 @@ void shadeZone(const std::vector<CasterView>& casters, CubeZone& zone, const Flo
     }
 }
 
+// Zones done out of the computation's total, told to the table's progress callback.
+struct Progress {
+    const WorldIndexator& table;
+    int64_t done, total;
+    void zoneDone() {
+        ++done;
+        if (table.shadowProgress) table.shadowProgress(done, total);
+    }
+};
+
 // One "=" per zone on the progress line, skipped zones included.
-void computeRegionShadows(Region& region, const std::vector<const CubeZone*>& casters, const Float3& light) {
+void computeRegionShadows(Region& region, const std::vector<const CubeZone*>& casters, const Float3& light,
+                          Progress& progress) {
     region.discardBatch();
     const std::vector<CasterView> views = viewCasters(casters, light);
     for (CubeZone& zone : region.zones) {
         std::printf("=");
         std::fflush(stdout);
         // A zone whose type no longer exists keeps the shadows it had.
-        if (!findCubeType(zone.id)) continue;
-        shadeZone(views, zone, light);
+        if (findCubeType(zone.id)) shadeZone(views, zone, light);
+        progress.zoneDone();
     }
 }
 
@@ -441,6 +452,8 @@ bool isInTriangle(const Float2& p0, const Float2& p1, const Float2& p2, const Fl
 void WorldIndexator::computeShadowsForAllRegions() {
     std::printf("Calculating shadows ... please wait ...\n");
     applyShadowComputationState();
+    Progress progress = {*this, 0, 0};
+    for (int64_t i = 0; i < nbRegions(); ++i) progress.total += static_cast<int64_t>(tableRegions[i]->zones.size());
     for (int x = 0; x < tableRegionSize.x(); ++x)
         for (int z = 0; z < tableRegionSize.z(); ++z) {
             const std::vector<const CubeZone*> casters = gatherCasters(*this, x, z);
@@ -448,7 +461,7 @@ void WorldIndexator::computeShadowsForAllRegions() {
                 std::printf("Region %dx%dx%d ", x, y, z);
                 std::fflush(stdout);
                 const Int3 index(x, y, z);
-                computeRegionShadows(*getRegion(index), casters, regionLight(*this, index));
+                computeRegionShadows(*getRegion(index), casters, regionLight(*this, index), progress);
                 std::printf("\n");
             }
         }
@@ -459,7 +472,8 @@ void WorldIndexator::computeShadowsForRegion(const Float3& p) {
     const Int3 i = regionIndexOf(p);
     Region* region = getRegion(i);
     std::printf("Calculating shadows for region %dx%dx%d:\n", i.x(), i.y(), i.z());
-    computeRegionShadows(*region, gatherCasters(*this, i.x(), i.z()), regionLight(*this, i));
+    Progress progress = {*this, 0, static_cast<int64_t>(region->zones.size())};
+    computeRegionShadows(*region, gatherCasters(*this, i.x(), i.z()), regionLight(*this, i), progress);
     std::printf("\n");
     std::printf("Calculating shadows done.\n");
 }

@@ -12,6 +12,7 @@
 #include "Scene3D.h"
 #include "Sprite.h"
 #include "WorldIndexator.h"
+#include "platform/Platform.h"
 
 #include <GL/gl.h>
 
@@ -303,16 +304,65 @@ void Editor3D::generate(bool fromHeightmap) {
 }
 
 // The shadow computation needs the cursor's region in the table.
+namespace {
+
+const int64_t PROGRESS_PERIOD_US = 100000;
+
+// A bar with the percentage done in the middle of the window, shown at once; the GL state is left
+// as it was, since the shadow computation sets the one the next frame relies on.
+void showShadowProgress(Font* font, int64_t done, int64_t total) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene2D->begin2D();
+    const Int2 S = scene2D->sceneSize;
+    const float left = S.x() * 0.25f, right = S.x() * 0.75f, top = S.y() * 0.5f, bottom = top + 20.f;
+    const float filled =
+        left + (right - left) * static_cast<float>(done) / static_cast<float>(std::max<int64_t>(total, 1));
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0.3f, 0.3f, 0.3f, 1.f);
+    glRectf(left - 2.f, top - 2.f, right + 2.f, bottom + 2.f);
+    glColor4f(0.2f, 0.7f, 0.3f, 1.f);
+    glRectf(left, top, filled, bottom);
+    glColor4f(1.f, 1.f, 1.f, 1.f);
+    const std::string text =
+        "Calculating shadows ... " + std::to_string(done * 100 / std::max<int64_t>(total, 1)) + "%";
+    if (font) font->drawText(-1, text.c_str(), Float2(1.f, 1.f), static_cast<int>(left), static_cast<int>(top) - 40);
+    showFrameNow();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+}  // namespace
+
 void Editor3D::computeShadows(bool allRegions) {
-    if (allRegions) {
-        worldIndexator->computeShadowsForAllRegions();
-        return;
-    }
-    if (!worldIndexator->regionAt(worldPoint(cursor))) {
+    if (!allRegions && !worldIndexator->regionAt(worldPoint(cursor))) {
         std::printf("No region at the cursor: no shadows to compute\n");
         return;
     }
-    worldIndexator->computeShadowsForRegion(worldPoint(cursor));
+    // The computation holds the frame loop: the window shows its progress instead of freezing.
+    int64_t lastShown = platform::monotonicMicroseconds();
+    Font* font = editText.font;
+    worldIndexator->shadowProgress = [&lastShown, font](int64_t done, int64_t total) {
+        const int64_t now = platform::monotonicMicroseconds();
+        if (now - lastShown < PROGRESS_PERIOD_US) return;
+        lastShown = now;
+        showShadowProgress(font, done, total);
+    };
+    if (allRegions)
+        worldIndexator->computeShadowsForAllRegions();
+    else
+        worldIndexator->computeShadowsForRegion(worldPoint(cursor));
+    worldIndexator->shadowProgress = nullptr;
 }
 
 void Editor3D::handleEditorMouse(const MouseEvent& event) {

@@ -5,7 +5,8 @@
 #include "BasicVector.h"
 
 #include <algorithm>
-
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 struct Region;
@@ -22,6 +23,9 @@ public:
     Int3 tableRegionSize;   // regions along x, y, z
     Region** tableRegions;  // owned; x varies fastest
     float viewDistance;     // world units; regions within it are updated and drawn
+    // Called after each zone of a shadow computation with the zones done and their total, so
+    // that the editor can show the progress of a long computation; may be empty.
+    std::function<void(int64_t done, int64_t total)> shadowProgress;
 
     explicit WorldIndexator(float regionSize);
     ~WorldIndexator();

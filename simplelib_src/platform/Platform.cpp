@@ -3,6 +3,7 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -21,6 +22,11 @@ void wallClock(int64_t& seconds, int64_t& microseconds) {
     gettimeofday(&tv, nullptr);
     seconds = tv.tv_sec;
     microseconds = tv.tv_usec;
+}
+
+void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
 }
 
 void sleepMilliseconds(int milliseconds) {

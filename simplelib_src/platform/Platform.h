@@ -14,6 +14,10 @@ void wallClock(int64_t& seconds, int64_t& microseconds);
 
 void sleepMilliseconds(int milliseconds);
 
+// Lets the heap keep what is freed for the next allocations instead of handing it back to the
+// system at once: loading a world frees and allocates hundreds of thousands of small blocks.
+void keepFreedMemory();
+
 // Shows a modal box with a warning mark, the (multi-line) text and one OK button, and returns
 // when OK is clicked or Enter or Escape is pressed. Returns at once, showing nothing, when the
 // environment variable CUBIST_NO_DIALOG is set or no X display can be opened.

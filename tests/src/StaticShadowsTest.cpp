@@ -357,3 +357,17 @@ TEST_F(StaticShadowsDeathTest, BrokenInvariantsEndInTheReport) {
     EXPECT_EXIT(table->computeShadowsForRegion(Float3(5000.f, 0.f, 0.f)), testing::ExitedWithCode(1),
                 "ERROR : (.|\n)*Condition: posIndex >= Int3\\(0,0,0\\) && posIndex < tableRegionSize\n");
 }
+
+TEST_F(StaticShadowsTest, ProgressCountsEveryZoneOfTheComputation) {
+    region(0, 0, 0).zones.push_back(CubeZone(Float3(-100.f, -100.f, -100.f), TEN, 0));
+    region(1, 1, 1).zones.push_back(CubeZone(Float3(105.f, 5.f, 105.f), TEN, 0));
+    region(1, 1, 1).zones.push_back(CubeZone(Float3(125.f, 5.f, 105.f), TEN, 7));  // skipped, still counted
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    table->shadowProgress = [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); };
+    CaptureStdout quiet;
+    table->computeShadowsForAllRegions();
+    EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    calls.clear();
+    table->computeShadowsForRegion(Float3(105.f, 5.f, 105.f));
+    EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {2, 2}}));
+}
