@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 
 static unsigned int currentTexture(const Sprite* sprite) {
@@ -56,7 +57,43 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
     batch.group(shadow).drawLast = true;
 }
 
-std::pair<int, int> drawRegion(Region& region) {
+ViewVolume ViewVolume::current() {
+    float projection[16], modelview[16], clip[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.f;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[column * 4 + k];
+            clip[column * 4 + row] = sum;
+        }
+    // Each plane is the last row of the clip matrix plus or minus one of the others.
+    ViewVolume volume;
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = i % 2 == 0 ? 1.f : -1.f;
+        for (int column = 0; column < 4; ++column)
+            volume.planes[i][column] = clip[column * 4 + 3] + sign * clip[column * 4 + row];
+    }
+    return volume;
+}
+
+bool ViewVolume::excludes(const Float3& min, const Float3& max) const {
+    for (const float* plane : planes) {
+        // The corner furthest inside the plane decides.
+        double inside = plane[3];
+        double scale = std::fabs(plane[3]);
+        for (int axis = 0; axis < 3; ++axis) {
+            const double corner = plane[axis] >= 0.f ? max[axis] : min[axis];
+            inside += static_cast<double>(plane[axis]) * corner;
+            scale += std::fabs(static_cast<double>(plane[axis]) * corner);
+        }
+        if (inside < -1e-4 * scale) return true;
+    }
+    return false;
+}
+
+std::pair<int, int> drawRegion(Region& region, bool isInView) {
     scene3D->setLighting(false);
     std::pair<int, int> counts(0, 0);
     if (!region.batch) {
@@ -66,7 +103,7 @@ std::pair<int, int> drawRegion(Region& region) {
         for (const CubeZone& zone : region.zones) addZoneGeometry(zone, *region.batch);
         counts = region.batch->build();
     }
-    region.batch->draw();
+    if (isInView) region.batch->draw();
     if (region.objects.empty()) return counts;
     scene3D->setLighting(true);
     for (CustomObject& object : region.objects) drawObject(object);
@@ -79,9 +116,20 @@ std::pair<int, int> drawRegion(Region& region) {
 void WorldIndexator::drawRegions(bool showRegionBoxes) {
     const Int3 c = regionIndexOf(scene3D->camera.position());
     applyRegionDrawingState();
+    // Regions behind the camera or beside the view would be clipped whole: only their sending
+    // is saved, what is seen is the same.
+    const ViewVolume view = ViewVolume::current();
     int built = 0, vbos = 0, vertices = 0;
     forNeighbourhood(c, [&](const Int3& index) {
-        const std::pair<int, int> counts = drawRegion(*getRegion(index));
+        // Zones are filed with a little tolerance and shadows are lifted off their faces: the box
+        // tested is a little larger than the region.
+        const Int3 absolute = minIndex + index;
+        const float margin = regionSize * 0.05f;
+        const Float3 low(absolute.x() * regionSize - margin, absolute.y() * regionSize - margin,
+                         absolute.z() * regionSize - margin);
+        const Float3 high =
+            low + Float3(regionSize + 2.f * margin, regionSize + 2.f * margin, regionSize + 2.f * margin);
+        const std::pair<int, int> counts = drawRegion(*getRegion(index), !view.excludes(low, high));
         if (counts.first > 0) {
             ++built;
             vbos += counts.first;
@@ -95,7 +143,6 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         glDisable(GL_CULL_FACE);
         glPushMatrix();
         glLoadMatrixf(scene3D->modelview);
-        const Int3 absolute = minIndex + index;
         glTranslatef((absolute.x() + 0.5f) * regionSize, (absolute.y() + 0.5f) * regionSize,
                      (absolute.z() + 0.5f) * regionSize);
         const float once[3] = {1.f, 1.f, 1.f};

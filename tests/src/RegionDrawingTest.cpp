@@ -16,6 +16,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 unsigned int textureOf(const Sprite* sprite) { return sprite->images[sprite->currentImage]->getTextureId(); }
@@ -160,4 +163,58 @@ TEST_F(RegionDrawingTest, RegionBoxesKeepTheColour) {
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
+}
+
+TEST_F(RegionDrawingTest, ViewVolumeExcludesOnlyBoxesWhollyOutside) {
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    scene3D->camera.setRotation(Float3(0.f, 0.f, 0.f));
+    scene3D->begin3D();
+    const ViewVolume view = ViewVolume::current();
+    struct Case {
+        const char* name;
+        Float3 low, high;
+        bool excluded;
+    };
+    // The camera looks toward -z.
+    const Case cases[] = {
+        {"ahead", Float3(-10.f, -10.f, -100.f), Float3(10.f, 10.f, -90.f), false},
+        {"around the camera", Float3(-1.f, -1.f, -1.f), Float3(1.f, 1.f, 1.f), false},
+        {"behind", Float3(-10.f, -10.f, 90.f), Float3(10.f, 10.f, 100.f), true},
+        {"far to the side", Float3(5000.f, -10.f, -100.f), Float3(5010.f, 10.f, -90.f), true},
+        {"beyond the far plane", Float3(-10.f, -10.f, -30000.f), Float3(10.f, 10.f, -29000.f), true},
+        {"straddling the side plane", Float3(0.f, -10.f, -100.f), Float3(5000.f, 10.f, -90.f), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(view.excludes(c.low, c.high), c.excluded) << c.name;
+}
+
+TEST_F(RegionDrawingTest, RegionsOutOfViewLeaveThePictureAsItWas) {
+    // Pillars in every region around the camera, so that most regions are out of view.
+    CaptureStdout quiet;
+    for (int x = -2; x <= 2; ++x)
+        for (int z = -2; z <= 2; ++z) {
+            const Float3 p(x * 320.f + 150.f, 30.f, z * 320.f + 90.f);
+            Int3 index;
+            ASSERT_TRUE(table->findRegionForBox(p, Float3(20.f, 60.f, 20.f), index));
+            table->getRegion(index)->zones.push_back(CubeZone(p, Float3(20.f, 60.f, 20.f), (x + z) & 1));
+        }
+    table->viewDistance = 1500.f;
+    scene3D->camera.position() = Float3(0.f, 40.f, 0.f);
+    std::vector<unsigned char> engine(800 * 600 * 4), everything(800 * 600 * 4);
+    for (float yaw : {0.f, 60.f, 135.f, 250.f}) {
+        scene3D->camera.setRotation(Float3(-10.f, yaw, 0.f));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene3D->begin3D();
+        table->drawRegions(false);
+        glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, engine.data());
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene3D->begin3D();
+        applyRegionDrawingState();
+        table->forNeighbourhood(table->regionIndexOf(scene3D->camera.position()),
+                                [&](const Int3& index) { table->getRegion(index)->batch->draw(); });
+        glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, everything.data());
+        EXPECT_TRUE(engine == everything) << "yaw " << yaw;
+        EXPECT_GT(std::count_if(engine.begin(), engine.end(), [](unsigned char b) { return b != 0; }), 1000)
+            << "pillars in view at yaw " << yaw;
+    }
 }

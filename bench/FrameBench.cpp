@@ -1,0 +1,127 @@
+// One frame of the demo's world along a fixed flight over the island: the engine's 3D pass (sky,
+// player, fog, regions, water) against a minimal loop of our own that draws the same region
+// buffers with the same GL state and nothing else. Times are the whole process's CPU, so that
+// Mesa's rendering threads count.
+#include <GL/glew.h>  // before any other GL header
+
+#include "BenchSupport.h"
+#include "Animated3DModel.h"
+#include "IndexedWorld.h"
+#include "Player.h"
+#include "Region.h"
+#include "RegionDrawing.h"
+#include "Scene3D.h"
+#include "VBO.h"
+#include "World.h"
+#include "WorldIndexator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const DEMO = CUBIST_SOURCE_DIR "/games/demo";
+const int NB_PATH_FRAMES = 600;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The demo's world and cube textures in the benchmark's folder while it lives, without its
+// custom objects (they belong to the demo's script); the folder's own world comes back after.
+class DemoWorld {
+public:
+    explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()), own(readBytes("world.dat")) {
+        namespace fs = std::filesystem;
+        for (const char* sub : {"cube_textures", "cube_shadowed_textures"})
+            fs::copy(std::string(DEMO) + "/" + sub, sub,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::ofstream("world.dat", std::ios::binary) << readBytes(std::string(DEMO) + "/world.dat");
+        if (!world->indexedWorld.loadWorld()) state.SkipWithError("the demo's world.dat does not load");
+        for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->objects.clear();
+        world->viewDistance = 500.f;
+        world->player->cameraDistance = 30.f;
+    }
+    ~DemoWorld() {
+        std::ofstream("world.dat", std::ios::binary) << own;
+        world->indexedWorld.loadWorld();
+    }
+
+    // Frame i of a slow circle at the height of the hills, the camera following the player.
+    void placePlayer(int64_t i) {
+        const float angle = static_cast<float>(i % NB_PATH_FRAMES) * (6.2831853f / NB_PATH_FRAMES);
+        world->player->model->position = Float3(250.f * std::cos(angle), 60.f, 250.f * std::sin(angle));
+        scene3D->camera.setRotation(Float3(-15.f, -angle * 57.29578f, 0.f));
+    }
+
+    World* world;
+
+private:
+    std::string own;
+};
+
+void BM_DemoFrame(benchmark::State& state) {
+    QuietStdout quiet;
+    DemoWorld demo(state);
+    int64_t frame = 0;
+    for (auto _ : state) {
+        demo.placePlayer(frame++);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        demo.world->placeWorldCamera();
+        demo.world->draw();
+        glFinish();
+    }
+}
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
+
+// The regions the engine would draw from the same camera, once built by it; then only their
+// buffers, as plainly as GL allows.
+void BM_DemoFrameMinimal(benchmark::State& state) {
+    QuietStdout quiet;
+    DemoWorld demo(state);
+    worldIndexator->viewDistance = demo.world->viewDistance;
+    for (int64_t frame = 0; frame < NB_PATH_FRAMES; ++frame) {  // builds every region on the path
+        demo.placePlayer(frame);
+        demo.world->placeWorldCamera();
+        worldIndexator->drawRegions(false);
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+        demo.placePlayer(frame++);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        demo.world->placeWorldCamera();
+        scene3D->setFog(demo.world->worldFogColor, demo.world->viewDistance - 400.f);
+        applyRegionDrawingState();
+        glLoadMatrixf(scene3D->modelview);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        const Int3 c = worldIndexator->regionIndexOf(scene3D->camera.position());
+        worldIndexator->forNeighbourhood(c, [](const Int3& index) {
+            const VBOBatch* batch = worldIndexator->getRegion(index)->batch;
+            if (!batch) return;
+            for (const VBO* vbo : batch->vbos) {
+                glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBufferId);
+                glVertexPointer(3, GL_FLOAT, 0, nullptr);
+                glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->texCoordBufferId);
+                glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+                glBindTexture(GL_TEXTURE_2D, vbo->textureId);
+                glDrawArrays(vbo->isQuads ? GL_QUADS : GL_TRIANGLES, 0, vbo->nbVertices);
+            }
+        });
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_FOG);
+        glFinish();
+    }
+}
+BENCHMARK(BM_DemoFrameMinimal)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
+
+}  // namespace
