@@ -41,7 +41,7 @@ assets: deps
 
 bench: deps
 	@$(MAKE) --no-print-directory build
-	ALSOFT_DRIVERS=null $(XVFB) $(BUILD_DIR)/bench/cubist_bench
+	$(TEST_ENV) $(XVFB) $(BUILD_DIR)/bench/cubist_bench --table-json=$(BUILD_DIR)/bench.json
 
 clean:
 	rm -rf $(BUILD_DIR)

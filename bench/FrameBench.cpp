@@ -1,7 +1,6 @@
-// One frame of the demo's world along a fixed flight over the island: the engine's 3D pass (sky,
-// player, fog, regions, water) against a minimal loop of our own that draws the same region
-// buffers with the same GL state and nothing else. Times are the whole process's CPU, so that
-// Mesa's rendering threads count.
+// The demo's start-up, and one frame of the demo's world along a fixed flight over the island: the engine's 3D pass
+// (sky, player, fog, regions, water) against a minimal loop of our own that draws the same region buffers with the same
+// GL state and nothing else. Times are the whole process's CPU, so that Mesa's rendering threads count.
 #include <GL/glew.h>  // before any other GL header
 
 #include "BenchSupport.h"
@@ -17,6 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -103,10 +106,12 @@ void BM_DemoFrameMinimal(benchmark::State& state) {
         glLoadMatrixf(scene3D->modelview);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        // The regions the engine sends: those near the camera, less those out of view.
+        const ViewVolume view = ViewVolume::current();
         const Int3 c = worldIndexator->regionIndexOf(scene3D->camera.position());
-        worldIndexator->forNeighbourhood(c, [](const Int3& index) {
+        worldIndexator->forNeighbourhood(c, [&view](const Int3& index) {
             const VBOBatch* batch = worldIndexator->getRegion(index)->batch;
-            if (!batch) return;
+            if (!batch || view.excludesRegion(*worldIndexator, index)) return;
             for (const VBO* vbo : batch->vbos) {
                 glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBufferId);
                 glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -123,5 +128,50 @@ void BM_DemoFrameMinimal(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DemoFrameMinimal)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
+
+}  // namespace
+
+namespace {
+
+// From the engine's start in a copy of the demo folder to the end of its first frame, the demo's
+// own script told to say so and quit there.
+void BM_DemoStartUp(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/cubist-bench-startup-XXXXXX";
+    if (!mkdtemp(folder)) state.SkipWithError("no temporary folder");
+    fs::copy(DEMO, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(folder) + "/world.lua", std::ios::app)
+        << "\nlocal demoLoop = lua_loop\nfunction lua_loop()\n  demoLoop()\n  print(\"first frame\")\n"
+           "  quitGame()\nend\n";
+    for (auto _ : state) {
+        int output[2];
+        if (pipe(output) != 0) state.SkipWithError("no pipe");
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(output[1], 1);
+            close(output[0]);
+            if (chdir(folder) == 0) execl(CUBIST_ENGINE, CUBIST_ENGINE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[1]);
+        std::string console;
+        char bytes[4096];
+        for (ssize_t n;
+             console.find("first frame") == std::string::npos && (n = read(output[0], bytes, sizeof bytes)) > 0;)
+            console.append(bytes, static_cast<size_t>(n));
+        const auto firstFrame = std::chrono::steady_clock::now();
+        while (read(output[0], bytes, sizeof bytes) > 0) {
+        }
+        close(output[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (console.find("first frame") == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the demo did not reach its first frame");
+        state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_DemoStartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -93,6 +93,16 @@ bool ViewVolume::excludes(const Float3& min, const Float3& max) const {
     return false;
 }
 
+bool ViewVolume::excludesRegion(const WorldIndexator& table, const Int3& index) const {
+    // Zones are filed with a little tolerance and shadows are lifted off their faces: the box
+    // tested is a little larger than the region.
+    const float size = table.regionSize, margin = size * 0.05f;
+    const Int3 absolute = table.minIndex + index;
+    const Float3 low(absolute.x() * size - margin, absolute.y() * size - margin, absolute.z() * size - margin);
+    const float side = size + 2.f * margin;
+    return excludes(low, low + Float3(side, side, side));
+}
+
 std::pair<int, int> drawRegion(Region& region, bool isInView) {
     scene3D->setLighting(false);
     std::pair<int, int> counts(0, 0);
@@ -121,15 +131,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
     const ViewVolume view = ViewVolume::current();
     int built = 0, vbos = 0, vertices = 0;
     forNeighbourhood(c, [&](const Int3& index) {
-        // Zones are filed with a little tolerance and shadows are lifted off their faces: the box
-        // tested is a little larger than the region.
-        const Int3 absolute = minIndex + index;
-        const float margin = regionSize * 0.05f;
-        const Float3 low(absolute.x() * regionSize - margin, absolute.y() * regionSize - margin,
-                         absolute.z() * regionSize - margin);
-        const Float3 high =
-            low + Float3(regionSize + 2.f * margin, regionSize + 2.f * margin, regionSize + 2.f * margin);
-        const std::pair<int, int> counts = drawRegion(*getRegion(index), !view.excludes(low, high));
+        const std::pair<int, int> counts = drawRegion(*getRegion(index), !view.excludesRegion(*this, index));
         if (counts.first > 0) {
             ++built;
             vbos += counts.first;
@@ -143,6 +145,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         glDisable(GL_CULL_FACE);
         glPushMatrix();
         glLoadMatrixf(scene3D->modelview);
+        const Int3 absolute = minIndex + index;
         glTranslatef((absolute.x() + 0.5f) * regionSize, (absolute.y() + 0.5f) * regionSize,
                      (absolute.z() + 0.5f) * regionSize);
         const float once[3] = {1.f, 1.f, 1.f};

@@ -7,6 +7,7 @@
 
 class CubeZone;
 class VBOBatch;
+class WorldIndexator;
 struct Region;
 
 // Shadow triangles are lifted this much off their face so that they lie just outside it.
@@ -23,4 +24,6 @@ struct ViewVolume {
     static ViewVolume current();
     // Whether the box lies wholly outside one of the planes, by more than float rounding.
     bool excludes(const Float3& min, const Float3& max) const;
+    // Whether nothing of the region at table index `index` can be seen.
+    bool excludesRegion(const WorldIndexator& table, const Int3& index) const;
 };

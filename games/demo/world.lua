@@ -42,7 +42,7 @@ function lua_loop()
         if getKey("\r") == 1 then
             started = 1
             -- The mouse may have turned the camera while the title was shown.
-            setCameraAngleAndDistance(-20, 0, 30)
+            setCameraAngleAndDistance(-12, -90, 30)
         end
         return
     end

@@ -1,0 +1,112 @@
+// Runs the benchmarks, then prints one table of the figures we track, each against its baseline
+// (a plain program doing the same work, or a budget), and writes it as JSON when asked:
+//   cubist_bench [benchmark flags] [--table-json=PATH]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What we compare: a benchmark against another's time, or against a budget in milliseconds.
+struct Comparison {
+    const char* figure;
+    const char* baseline;  // a benchmark, or null for the budget
+    double budgetMs;
+    double target;  // the ratio figure / baseline we aim to stay under
+    const char* what;
+};
+
+const Comparison COMPARISONS[] = {
+    {"BM_DemoShadowsForAllRegions", "BM_DemoShadowsForAllRegionsFaithful", 0., 0.05,
+     "shadows of the demo world, against the plain computation"},
+    {"BM_ShadowsForAllRegions", "BM_ShadowsForAllRegionsFaithful", 0., 0.05,
+     "shadows of a generated world, against the plain computation"},
+    {"BM_WorldLoadIntoEmpty100k", "BM_WorldRawRead", 0., 3., "world load at start, against one read"},
+    {"BM_WorldLoad100k", "BM_WorldRawRead", 0., 3., "world reload over a world, against one read"},
+    {"BM_WorldSave100k", "BM_WorldRawWrite", 0., 3., "world save, against one write"},
+    {"BM_EditOneAggregateThenDraw", nullptr, 2., 1., "one edit and the next frame, against 2 ms"},
+    {"BM_DemoFrame", "BM_DemoFrameMinimal", 0., 1.2, "demo frame, against a plain loop over its buffers"},
+    {"BM_DemoStartUp", nullptr, 1000., 1., "demo start to its first frame, against 1 s"},
+};
+
+// Keeps each run's time in milliseconds, by the benchmark's base name, as the console shows them.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> milliseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            milliseconds[baseName(run.benchmark_name())] = seconds * 1000.;
+        }
+    }
+
+private:
+    // "BM_X/min_time:3.000/process_time" is BM_X.
+    static std::string baseName(const std::string& name) { return name.substr(0, name.find('/')); }
+};
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, v >= 100. ? "%.0f" : v >= 1. ? "%.2f" : "%.4f", v);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string jsonPath;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const char* flag = "--table-json=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            jsonPath = argv[i] + std::strlen(flag);
+        else
+            args.push_back(argv[i]);
+    }
+    int nbArgs = static_cast<int>(args.size());
+    benchmark::Initialize(&nbArgs, args.data());
+    if (benchmark::ReportUnrecognizedArguments(nbArgs, args.data())) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-30s %12s %12s %8s %8s  %s\n", "figure", "ms", "baseline ms", "ratio", "target", "what");
+    std::string json = "[\n";
+    for (const Comparison& c : COMPARISONS) {
+        const auto figure = reporter.milliseconds.find(c.figure);
+        if (figure == reporter.milliseconds.end()) continue;
+        double baseline = c.budgetMs;
+        if (c.baseline) {
+            const auto found = reporter.milliseconds.find(c.baseline);
+            if (found == reporter.milliseconds.end()) continue;
+            baseline = found->second;
+        }
+        const double ratio = figure->second / baseline;
+        std::printf("%-30s %12s %12s %8s %8s  %s%s\n", c.figure, number(figure->second).c_str(),
+                    number(baseline).c_str(), number(ratio).c_str(), number(c.target).c_str(), c.what,
+                    ratio <= c.target ? "" : "  (over target)");
+        if (json.size() > 2) json += ",\n";
+        json += "  {\"name\": \"" + std::string(c.figure) + "\", \"ms\": " + number(figure->second) +
+                ", \"baseline\": \"" + (c.baseline ? c.baseline : "budget") +
+                "\", \"baselineMs\": " + number(baseline) + ", \"ratio\": " + number(ratio) +
+                ", \"target\": " + number(c.target) + "}";
+    }
+    json += "\n]\n";
+    if (!jsonPath.empty()) {
+        std::ofstream out(jsonPath);
+        out << json;
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", jsonPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
