@@ -38,7 +38,8 @@ void Animated3DModel::setFrameRange(int32_t idFrameMin_, int32_t idFrameMax_) {
 void Animated3DModel::draw() {
     int32_t now = getTimeMs();
     if (now > nextFrameTime && isPlaying) {
-        nextFrameTime = now + framePeriod;
+        // The longest periods stand for "never again" and must not wrap into the past.
+        nextFrameTime = framePeriod > INT32_MAX - now ? INT32_MAX : now + framePeriod;
         if (isForward) {
             if (++currentFrame > idFrameMax) currentFrame = idFrameMin;
         } else {

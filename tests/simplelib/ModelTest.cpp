@@ -240,8 +240,15 @@ TEST_F(ModelTest, AnimationSteps) {
 
     model.draw();  // the period of 500 ms is not over: no step
     EXPECT_EQ(model.currentFrame, 0);
+    // The longest period (a script's speed of 0): one step, then none, rather than a due time
+    // wrapped into the past and a step every frame.
+    model.framePeriod = INT32_MAX;
+    EXPECT_EQ(step(), 1);
+    model.draw();
+    model.draw();
+    EXPECT_EQ(model.currentFrame, 1);
     model.isPlaying = false;
-    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(step(), 1);
 
     Animated3DModel five({"a.obj", "b.obj", "c.obj", "d.obj", "e.obj"}, 1.f);
     five.setFrameRange(3, 4);
