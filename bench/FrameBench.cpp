@@ -91,10 +91,12 @@ void BM_DemoFrameMinimal(benchmark::State& state) {
     QuietStdout quiet;
     DemoWorld demo(state);
     worldIndexator->viewDistance = demo.world->viewDistance;
-    for (int64_t frame = 0; frame < NB_PATH_FRAMES; ++frame) {  // builds every region on the path
+    // Builds every region near the path; the camera's neighbourhood moves slowly along it.
+    for (int64_t frame = 0; frame < NB_PATH_FRAMES; frame += 10) {
         demo.placePlayer(frame);
         demo.world->placeWorldCamera();
         worldIndexator->drawRegions(false);
+        glFinish();
     }
     int64_t frame = 0;
     for (auto _ : state) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -22,9 +24,25 @@ int differingPixels(const Picture& a, const Picture& b) {
     return n;
 }
 
+// The demo reads its keys as held in a frame: a press must outlast one, slow as they may be.
+void press(const EngineRun& engine, const std::string& key) {
+    engine.keyDown(key);
+    runCommand("sleep 0.6");
+    engine.keyUp(key);
+}
+
+// The player's position in the demo's saved game (the first three floats of the file).
+Float3 savedPosition(const EngineRun& engine) {
+    const std::string bytes = engine.readFile("demo.sav");
+    Float3 p(0.f, 0.f, 0.f);
+    if (bytes.size() >= 12) std::memcpy(&p, bytes.data(), 12);
+    return p;
+}
+
 }  // namespace
 
-// What `make run` starts: the title, Enter, then looking around changes the picture; Escape ends it.
+// What `make run` starts: the title, Enter, the up arrow walks the player (the demo's save key
+// tells where it is), the mouse turns the view; Escape ends it.
 TEST(DemoGame, TitleThenPlay) {
     EngineRun engine;
     runCommand("cp -r " CUBIST_SOURCE_DIR "/games/demo/. " + engine.folder());
@@ -38,12 +56,24 @@ TEST(DemoGame, TitleThenPlay) {
     title.pixel(400, 250, rgb);  // the title's sky, around its name
     EXPECT_GT(rgb[2], 150) << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
-    engine.keyDown("Return");
-    runCommand("sleep 0.3");
-    engine.keyUp("Return");
+    press(engine, "Return");
     runCommand("sleep 1.5");
     const Picture playing = engine.screenshot("playing");
     EXPECT_GT(differingPixels(title, playing), 2000);
+
+    press(engine, "1");
+    ASSERT_TRUE(engine.waitForOutput("Saving game into file demo.sav\n")) << engine.errors();
+    const Float3 before = savedPosition(engine);
+    engine.keyDown("Up");
+    runCommand("sleep 1.5");
+    engine.keyUp("Up");
+    runCommand("sleep 1");  // the demo takes one save every two seconds
+    const size_t saves = engine.output().size();
+    press(engine, "1");
+    for (int wait = 0; wait < 100 && engine.output().find("Saving game", saves) == std::string::npos; ++wait)
+        runCommand("sleep 0.1");
+    const Float3 after = savedPosition(engine);
+    EXPECT_GT(std::hypot(after.x() - before.x(), after.z() - before.z()), 5.f) << before << " to " << after;
 
     engine.mouseMove(560, 300);  // an 80 degree turn of the camera
     runCommand("sleep 0.5");
