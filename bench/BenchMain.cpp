@@ -12,13 +12,16 @@
 
 namespace {
 
-// What we compare: a benchmark against another's time, or against a budget in milliseconds.
+// What we compare: a benchmark against another's time, or against a budget in milliseconds. Times
+// are CPU times (this machine is shared, and waiting is not our work), except for the start-up,
+// which is the wall time a user waits.
 struct Comparison {
     const char* figure;
     const char* baseline;  // a benchmark, or null for the budget
     double budgetMs;
     double target;  // the ratio figure / baseline we aim to stay under
     const char* what;
+    bool isWallTime = false;
 };
 
 const Comparison COMPARISONS[] = {
@@ -31,20 +34,21 @@ const Comparison COMPARISONS[] = {
     {"BM_WorldSave100k", "BM_WorldRawWrite", 0., 3., "world save, against one write"},
     {"BM_EditOneAggregateThenDraw", nullptr, 2., 1., "one edit and the next frame, against 2 ms"},
     {"BM_DemoFrame", "BM_DemoFrameMinimal", 0., 1.2, "demo frame, against a plain loop over its buffers"},
-    {"BM_DemoStartUp", nullptr, 1000., 1., "demo start to its first frame, against 1 s"},
+    {"BM_DemoStartUp", nullptr, 1000., 1., "demo start to its first frame, against 1 s", true},
 };
 
 // Keeps each run's time in milliseconds, by the benchmark's base name, as the console shows them.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> milliseconds;
+    std::map<std::string, double> cpuMilliseconds, wallMilliseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            milliseconds[baseName(run.benchmark_name())] = seconds * 1000.;
+            const double toMilliseconds = 1000. / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            cpuMilliseconds[baseName(run.benchmark_name())] = run.GetAdjustedCPUTime() * toMilliseconds;
+            wallMilliseconds[baseName(run.benchmark_name())] = run.GetAdjustedRealTime() * toMilliseconds;
         }
     }
 
@@ -81,12 +85,14 @@ int main(int argc, char** argv) {
     std::printf("\n%-30s %12s %12s %8s %8s  %s\n", "figure", "ms", "baseline ms", "ratio", "target", "what");
     std::string json = "[\n";
     for (const Comparison& c : COMPARISONS) {
-        const auto figure = reporter.milliseconds.find(c.figure);
-        if (figure == reporter.milliseconds.end()) continue;
+        const std::map<std::string, double>& times =
+            c.isWallTime ? reporter.wallMilliseconds : reporter.cpuMilliseconds;
+        const auto figure = times.find(c.figure);
+        if (figure == times.end()) continue;
         double baseline = c.budgetMs;
         if (c.baseline) {
-            const auto found = reporter.milliseconds.find(c.baseline);
-            if (found == reporter.milliseconds.end()) continue;
+            const auto found = times.find(c.baseline);
+            if (found == times.end()) continue;
             baseline = found->second;
         }
         const double ratio = figure->second / baseline;
