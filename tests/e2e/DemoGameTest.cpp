@@ -85,6 +85,32 @@ TEST(DemoGame, TitleThenPlay) {
     EXPECT_EQ(engine.errors(), "");
 }
 
+// The game to start from: its line of text shows, A opens the editor (its overlay changes the
+// picture), Escape ends it.
+TEST(EmptyGame, StartsShowsItsLineAndOpensTheEditor) {
+    EngineRun engine;
+    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/empty/. " + engine.folder());
+    engine.start();
+    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
+    ASSERT_TRUE(engine.waitForWindow());
+    runCommand("sleep 1");
+    const Picture playing = engine.screenshot("playing");
+    int bright = 0, rgb[3];
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 300; ++x) {
+            playing.pixel(x, y, rgb);
+            bright += rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200;
+        }
+    EXPECT_GT(bright, 100) << "the line of text";
+
+    press(engine, "a");
+    runCommand("sleep 1");
+    EXPECT_GT(differingPixels(playing, engine.screenshot("editing")), 500);
+    engine.key("Escape");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errors();
+    EXPECT_EQ(engine.errors(), "");
+}
+
 // The font strip made by our asset tool holds exactly the 94 printable glyphs '!' to '~'.
 TEST(DemoGame, FontStripHasEveryGlyph) {
     ensureGLContext();
