@@ -10,6 +10,7 @@
 #include "Region.h"
 #include "RegionDrawing.h"
 #include "Scene3D.h"
+#include "TestGame.h"
 #include "VBO.h"
 #include "World.h"
 #include "WorldIndexator.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -31,30 +31,23 @@ namespace {
 const char* const DEMO = CUBIST_SOURCE_DIR "/games/demo";
 const int NB_PATH_FRAMES = 600;
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The demo's world and cube textures in the benchmark's folder while it lives, without its
 // custom objects (they belong to the demo's script); the folder's own world comes back after.
 class DemoWorld {
 public:
-    explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()), own(readBytes("world.dat")) {
+    explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()), own(readFileBytes("world.dat")) {
         namespace fs = std::filesystem;
         for (const char* sub : {"cube_textures", "cube_shadowed_textures"})
             fs::copy(std::string(DEMO) + "/" + sub, sub,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        std::ofstream("world.dat", std::ios::binary) << readBytes(std::string(DEMO) + "/world.dat");
+        writeFileBytes("world.dat", readFileBytes(std::string(DEMO) + "/world.dat"));
         if (!world->indexedWorld.loadWorld()) state.SkipWithError("the demo's world.dat does not load");
         for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->objects.clear();
         world->viewDistance = 500.f;
         world->player->cameraDistance = 30.f;
     }
     ~DemoWorld() {
-        std::ofstream("world.dat", std::ios::binary) << own;
+        writeFileBytes("world.dat", own);
         world->indexedWorld.loadWorld();
     }
 

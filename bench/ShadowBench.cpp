@@ -5,15 +5,14 @@
 #include "IndexedWorld.h"
 #include "Region.h"
 #include "ShadowOracle.h"
+#include "TestGame.h"
 #include "WorldIndexator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -45,13 +44,6 @@ void fillShadowWorld() {
         }
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Counts what the computation made, so that both versions show the same figures.
 void countShadows(benchmark::State& state) {
     int64_t nbZones = 0, nbShadowPoints = 0;
@@ -77,12 +69,12 @@ void generatedWorld(benchmark::State& state, const std::function<void()>& comput
 void demoWorld(benchmark::State& state, const std::function<void()>& compute) {
     IndexedWorld* world = benchWorld();
     QuietStdout quiet;
-    const std::string own = readFile("world.dat"), demo = readFile(CUBIST_SOURCE_DIR "/games/demo/world.dat");
-    std::ofstream("world.dat", std::ios::binary) << demo;
+    const std::string own = readFileBytes("world.dat"), demo = readFileBytes(CUBIST_SOURCE_DIR "/games/demo/world.dat");
+    writeFileBytes("world.dat", demo);
     if (demo.empty() || !world->loadWorld()) state.SkipWithError("the demo's world.dat does not load");
     for (auto _ : state) compute();
     countShadows(state);
-    std::ofstream("world.dat", std::ios::binary) << own;
+    writeFileBytes("world.dat", own);
     world->loadWorld();
 }
 

@@ -38,15 +38,6 @@ private:
     std::mt19937 generator;
 };
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 // Empty when equal; otherwise where the two part, which a diff of megabytes would not show.
 std::string difference(const std::string& engine, const std::string& oracle) {
     if (engine == oracle) return "";
@@ -204,7 +195,7 @@ protected:
     };
     // Loads the world file `before`, computes, and saves.
     Run run(const std::string& before, const std::function<void()>& compute) {
-        writeAll("world.dat", before);
+        writeFileBytes("world.dat", before);
         Run r;
         {
             CaptureStdout quiet;
@@ -222,7 +213,7 @@ protected:
             CaptureStdout quiet;
             world->saveWorld();
         }
-        r.file = readAll("world.dat");
+        r.file = readFileBytes("world.dat");
         return r;
     }
     // The number of shadow points made, after checking that both computations agree.
@@ -289,7 +280,7 @@ std::string ShadowEquivalenceTest::randomWorld(uint32_t seed) {
             }
     CaptureStdout quiet;
     world->saveWorld();
-    return readAll("world.dat");
+    return readFileBytes("world.dat");
 }
 
 // A point inside the region at table index i.
@@ -321,7 +312,7 @@ TEST_F(ShadowEquivalenceTest, GeneratedWorldsGiveTheSameFile) {
 TEST_F(ShadowEquivalenceTest, DemoWorldGivesTheSameFile) {
     const std::string path = demoWorldFile();
     ASSERT_FALSE(path.empty()) << "no build tree around this test program";
-    const std::string demo = readAll(path);
+    const std::string demo = readFileBytes(path);
     ASSERT_FALSE(demo.empty()) << path;
     run(demo, [] {});
 

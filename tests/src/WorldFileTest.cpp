@@ -35,15 +35,6 @@ std::string worldBytes(Int3 min, Int3 size, const std::string& firstRegion = "")
     return bytes;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 class WorldFileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +42,7 @@ protected:
         writeGameFolder(".");
     }
     IndexedWorld* open(const std::string& bytes) {
-        writeAll("world.dat", bytes);
+        writeFileBytes("world.dat", bytes);
         CaptureStdout quiet;
         return new IndexedWorld(nullptr, nullptr);
     }
@@ -67,7 +58,7 @@ protected:
 TEST_F(WorldFileTest, NewWorldIs165Bytes) {
     const std::string fresh = worldBytes(Int3(-1, -1, -1), Int3(2, 2, 2));
     ASSERT_EQ(fresh.size(), 165u);
-    writeAll("world.dat", fresh);
+    writeFileBytes("world.dat", fresh);
     CaptureStdout lines;
     IndexedWorld* world = new IndexedWorld(nullptr, nullptr);
     world->saveWorld();
@@ -76,7 +67,7 @@ TEST_F(WorldFileTest, NewWorldIs165Bytes) {
               // The water comes after the world file.
               "Loading image 'water.png'\n"
               "==== Saving world to file 'world.dat'\n==== World saved to file\n");
-    EXPECT_EQ(readAll("world.dat"), fresh);
+    EXPECT_EQ(readFileBytes("world.dat"), fresh);
     delete world;
     EXPECT_EQ(cubeTypeManager, nullptr);
     EXPECT_EQ(worldIndexator, nullptr);
@@ -102,7 +93,7 @@ TEST_F(WorldFileTest, SaveAndLoadKeepEverything) {
     region = worldIndexator->getRegion(worldIndexator->regionIndexOf(Float3(-50.f, 3.f, 2.f)));
     region->objects[0].localVariable1 = 9.f;
     save(world);
-    const std::string saved = readAll("world.dat");
+    const std::string saved = readFileBytes("world.dat");
     delete world;
 
     world = open(saved);
@@ -125,7 +116,7 @@ TEST_F(WorldFileTest, SaveAndLoadKeepEverything) {
     EXPECT_EQ(objects->objects[0].localVariable1, 0.f);
     EXPECT_EQ(worldIndexator->tableRegionSize, Int3(4, 2, 2));
     save(world);
-    EXPECT_EQ(readAll("world.dat"), saved);  // byte for byte
+    EXPECT_EQ(readFileBytes("world.dat"), saved);  // byte for byte
     delete world;
 }
 
@@ -138,7 +129,7 @@ TEST_F(WorldFileTest, RegionSectionsAndMerging) {
     EXPECT_EQ(worldIndexator->minIndex, Int3(-1, -1, -1));
     EXPECT_EQ(worldIndexator->getRegion(Int3(1, 1, 1))->zones.size(), 1u);
 
-    writeAll("world2.dat", worldBytes(Int3(-3, 0, 0), Int3(1, 1, 1), region));
+    writeFileBytes("world2.dat", worldBytes(Int3(-3, 0, 0), Int3(1, 1, 1), region));
     world->importWorldFile();
     world->importWorldFile();
     EXPECT_EQ(worldIndexator->minIndex, Int3(-3, -1, -1));  // grown downward
@@ -182,7 +173,7 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
          "larger than the engine's limit"},
     };
     for (const Case& c : cases) {
-        writeAll("world.dat", c.bytes);
+        writeFileBytes("world.dat", c.bytes);
         EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1), testing::HasSubstr(c.message))
             << c.what;
     }
@@ -199,7 +190,7 @@ TEST_F(WorldFileTest, ShadowPointsMustBeFinite) {
         return worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), le32(1) + le32(0) + zone + le32(0) + le32(0));
     };
     const std::vector<uint32_t> largest = {0x7f7fffff, 0xff7fffff, 0x00000001, 0x7f7fffff, 0x80000000, 0x3f800000};
-    writeAll("world.dat", zoneWithPoints(largest));
+    writeFileBytes("world.dat", zoneWithPoints(largest));
     {
         CaptureStdout quiet;
         delete new IndexedWorld(nullptr, nullptr);
@@ -210,7 +201,7 @@ TEST_F(WorldFileTest, ShadowPointsMustBeFinite) {
                 if (bad != 0x7f800000u && at != nbWords - 1) continue;  // every place once, every kind at the end
                 std::vector<uint32_t> words(largest.begin(), largest.begin() + nbWords);
                 words[at] = bad;
-                writeAll("world.dat", zoneWithPoints(words));
+                writeFileBytes("world.dat", zoneWithPoints(words));
                 EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1),
                             testing::HasSubstr("not a finite number"))
                     << nbWords << " words, bad at " << at;
@@ -223,15 +214,15 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     world->addCustomObject(Float3(1.f, 1.f, 1.f), 1);
     ASSERT_EQ(std::system("mkdir world.dat.saving"), 0);  // the temporary file cannot be created
     EXPECT_EXIT(save(world), testing::ExitedWithCode(1), testing::HasSubstr("cannot create 'world.dat.saving'"));
-    EXPECT_EQ(readAll("world.dat"), fresh);
+    EXPECT_EQ(readFileBytes("world.dat"), fresh);
     ASSERT_EQ(std::system("rmdir world.dat.saving"), 0);
     save(world);
-    EXPECT_EQ(readAll("world.dat").size(), fresh.size() + 16u);
+    EXPECT_EQ(readFileBytes("world.dat").size(), fresh.size() + 16u);
     EXPECT_FALSE(std::ifstream("world.dat.saving").good());
 
     // A write that fails part way through a large file (the file size limit stands in for a
     // full disk) is reported, and neither the old file nor a partial temporary stays damaged.
-    const std::string before = readAll("world.dat");
+    const std::string before = readFileBytes("world.dat");
     for (int i = 0; i < 3000; ++i) world->addCubeZone(Float3(5.f, 5.f, 5.f), Float3(1.f, 1.f, 1.f), 0);
     for (CubeZone& zone : worldIndexator->regionAt(Float3(5.f, 5.f, 5.f))->zones)
         zone.shadowTriangles[3].assign(24, Float3(1.f, 2.f, 3.f));
@@ -243,7 +234,7 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     };
     EXPECT_EXIT(saveWithSmallLimit(), testing::ExitedWithCode(1),
                 testing::HasSubstr("World file 'world.dat': cannot be written"));
-    EXPECT_EQ(readAll("world.dat"), before);
+    EXPECT_EQ(readFileBytes("world.dat"), before);
     EXPECT_FALSE(std::ifstream("world.dat.saving").good());
     delete world;
 }
@@ -259,10 +250,10 @@ TEST_F(WorldFileTest, EveryTruncationIsReportedAndNoDamageCrashes) {
     world->addCustomObject(Float3(-5.f, 1.f, 1.f), 2);
     save(world);
     delete world;
-    const std::string whole = readAll("world.dat");
+    const std::string whole = readFileBytes("world.dat");
     // Exit code of loading the bytes in a forked child: 0 loaded, 1 reported, other = crashed.
     auto load = [](const std::string& bytes) {
-        writeAll("world.dat", bytes);
+        writeFileBytes("world.dat", bytes);
         std::fflush(stdout);
         pid_t child = fork();
         if (child == 0) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 std::string le32(int32_t v) {
@@ -107,4 +108,15 @@ void writeCubeTexture(const std::string& folder, const std::string& name, unsign
     mkdir((folder + "/cube_shadowed_textures").c_str(), 0755);
     writeUniformPng(folder + "/cube_textures/" + name, 4, r, g, b, 255);
     writeUniformPng(folder + "/cube_shadowed_textures/" + name, 4, r / 2, g / 2, b / 2, 255);
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }

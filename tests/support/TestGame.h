@@ -7,6 +7,10 @@
 #include <vector>
 
 // Little-endian fields as the world file stores them.
+// A whole file's bytes ("" when it cannot be read), and a file made of bytes.
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+
 std::string le32(int32_t v);
 std::string leFloat(float f);
 
