@@ -125,7 +125,8 @@ void Engine::loop() {
 
     script->callScriptFunction("lua_loop");
 
-    if (keyboardManager->keys['o'] || keyboardManager->keys['O']) drawStatistics(swapTime, loopEventTime, manageTime);
+    if (keyboardManager->keys[static_cast<int>('o')] || keyboardManager->keys[static_cast<int>('O')])
+        drawStatistics(swapTime, loopEventTime, manageTime);
 }
 
 void Engine::handleKeys() {

@@ -30,21 +30,23 @@ static bool isScriptType(int32_t id) {
     return false;
 }
 
-static void growTypesToCover(int32_t id) {
-    if (id < static_cast<int32_t>(customObjectIsUsed.size())) return;
-    customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
-    ASSERT(customObjectIsUsed[id] == 0);
-}
-
+// A type is loaded with its first object. The table of types is indexed by type number, and a
+// world file may name any number: the script's load function is called before the table grows
+// to the number, so that a number the script does not know ends in the script's report instead
+// of a table of billions of entries.
 static void loadTypeIfNeeded(int32_t id) {
-    if (customObjectIsUsed[id] != OBJECT_NOT_LOADED) return;
+    const bool isListed = id < static_cast<int32_t>(customObjectIsUsed.size());
+    if (isListed && customObjectIsUsed[id] != OBJECT_NOT_LOADED) return;
     currentScript->callScriptFunction(objectFunction("lua_load", id).c_str());
+    if (!isListed) {
+        customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
+        ASSERT(customObjectIsUsed[id] == 0);
+    }
     customObjectIsUsed[id] = OBJECT_LOADED;
 }
 
 void manageObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
-    growTypesToCover(object.id);
     currentObject = &object;
     const Float3 d = object.position - currentWorld->player->model->position;
     distanceToPlayer = std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
@@ -55,7 +57,6 @@ void manageObject(CustomObject& object) {
 
 void drawObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
-    growTypesToCover(object.id);
     glPushMatrix();
     glLoadMatrixf(scene3D->modelview);
     glTranslatef(object.position.x(), object.position.y(), object.position.z());

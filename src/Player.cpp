@@ -113,7 +113,7 @@ void Player::movePlayer(World& world) {
     const bool backward = keyboard.keys[KEY_DOWN] || keyboard.isKeyPressed('d');
     const bool sidePositive = keyboard.isKeyPressed('f');
     const bool sideNegative = keyboard.isKeyPressed('s');
-    const bool up = keyboard.keys[' '] || mouseButtons[2];
+    const bool up = keyboard.keys[static_cast<int>(' ')] || mouseButtons[2];
     const bool down = keyboard.isKeyPressed('c');
 
     float T = static_cast<float>(periodDuration);

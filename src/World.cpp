@@ -71,9 +71,9 @@ void World::manage(ScriptHost* script) {
     unloadUnusedObjectTypes();
     if (editorMode || isFullScreenSpriteShown) return;
     // Only the lower-case codes: Shift + I or K does nothing.
-    if (keyboardManager->keys['i'])
+    if (keyboardManager->keys[static_cast<int>('i')])
         viewDistance += periodDuration * 0.001;
-    else if (keyboardManager->keys['k'])
+    else if (keyboardManager->keys[static_cast<int>('k')])
         viewDistance -= periodDuration * 0.001;
     player->movePlayer(*this);
 }

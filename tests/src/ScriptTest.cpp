@@ -27,6 +27,8 @@
 
 #include <GL/gl.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -253,6 +255,25 @@ TEST_F(ScriptDeathTest, EntryFunctionErrorsNameTheFunction) {
     lua_newtable(host->lua);
     EXPECT_EXIT(host->reportScriptError("lua_loop", false), testing::ExitedWithCode(1),
                 testing::HasSubstr("lua ('calling function lua_loop'): (error object is not a string)"));
+}
+
+TEST_F(ScriptDeathTest, UnknownObjectTypeEndsInTheReportWithoutGrowingToItsNumber) {
+    // A world file's object of type 2,000,000,000: the table of types must not grow to that
+    // number (8 GB) before the script says it has no such type. The child may not take 1 GB more.
+    run("", {{{10.f, 0.f, 0.f}, 2000000000}});
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    worldIndexator->viewDistance = 1500.f;
+    EXPECT_EXIT(
+        {
+            rlimit heap;
+            getrlimit(RLIMIT_DATA, &heap);
+            struct rusage usage;
+            getrusage(RUSAGE_SELF, &usage);
+            heap.rlim_cur = static_cast<rlim_t>(usage.ru_maxrss) * 1024 + (1u << 30);
+            setrlimit(RLIMIT_DATA, &heap);
+            update();
+        },
+        testing::ExitedWithCode(1), "lua \\('calling function lua_load_2000000000'\\)");
 }
 
 TEST_F(ScriptDeathTest, MissingScriptFile) {
