@@ -33,7 +33,7 @@ const int NB_PATH_FRAMES = 600;
 
 // The demo's world and cube textures in the benchmark's folder while it lives, without its
 // custom objects (they belong to the demo's script); the folder's own world comes back after.
-// The view distance is the engine's own, as the demo starts.
+// The view distance is the one the demo starts with.
 class DemoWorld {
 public:
     explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()), own(readFileBytes("world.dat")) {
@@ -44,6 +44,7 @@ public:
         writeFileBytes("world.dat", readFileBytes(std::string(DEMO) + "/world.dat"));
         if (!world->indexedWorld.loadWorld()) state.SkipWithError("the demo's world.dat does not load");
         for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->objects.clear();
+        world->viewDistance = 1500.f;
         world->player->cameraDistance = 30.f;
     }
     ~DemoWorld() {
