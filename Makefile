@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 XVFB      := xvfb-run -a -s "-screen 0 1024x768x24 -noreset"
 TEST_ENV  := ALSOFT_DRIVERS=null CUBIST_NO_DIALOG=1
 
-.PHONY: deps configure build test run bench assets clean
+.PHONY: deps configure build test run bench assets clean sanitize fuzz fuzz-corpus fuzz-short
 
 deps:
 	@tools/install-deps.sh
@@ -45,3 +45,46 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# ---- Robustness: an instrumented build (clang, AddressSanitizer + UndefinedBehaviorSanitizer,
+# libFuzzer coverage) in its own folder, for the unit tests and the fuzz targets alike.
+FUZZ_DIR      ?= build-fuzz
+FUZZ_TARGETS  := FuzzWorldFile FuzzSavedGame FuzzObjModel FuzzTgaImage FuzzPngImage FuzzJpegImage FuzzScriptApi
+FUZZ_SECONDS  ?= 30
+# No leak check under the sanitizers: death tests expect exit code 1, which a leak report at exit
+# would replace, and a report caught in-process leaves what the exit would have released.
+# tools/leakcheck looks for leaks in a whole run of the engine instead.
+UBSAN_ENV     := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/fuzz/ubsan.supp
+SANITIZE_ENV  := ASAN_OPTIONS=detect_leaks=0 $(UBSAN_ENV)
+# The engine's progress lines and the picture libraries' warnings are noise in a fuzz run:
+# -close_fd_mask=3 closes the targets' standard output and error (libFuzzer keeps its own). A
+# world file can legitimately place a region table of 2^21 regions, which takes seconds to read
+# under the sanitizers: the timeout for a hang leaves room for that.
+FUZZ_FLAGS    := -close_fd_mask=3 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
+FUZZ_ENV      := ASAN_OPTIONS=detect_leaks=0 $(UBSAN_ENV)
+
+$(FUZZ_DIR)/Makefile:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCUBIST_FUZZ=ON
+
+# The unit tests (not the end-to-end runs of the engine binary) under both sanitizers.
+sanitize: deps $(FUZZ_DIR)/Makefile
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target simplelib_tests app_tests game_tests
+	cd $(FUZZ_DIR) && $(TEST_ENV) $(SANITIZE_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) -E NOT_BUILT
+
+fuzz: deps $(FUZZ_DIR)/Makefile
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+
+# Rewrites the committed seed corpora from our own writers.
+fuzz-corpus: fuzz
+	$(FUZZ_DIR)/fuzz/fuzz_make_corpus fuzz/corpus
+
+# Each target for FUZZ_SECONDS over its seeds, one after the other; what it finds on the way
+# goes to $(FUZZ_DIR)/corpus, the committed seeds stay as they are.
+fuzz-short: fuzz
+	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_DIR)/corpus/$$t; done
+	cd $(FUZZ_DIR) && $(TEST_ENV) $(FUZZ_ENV) $(XVFB) sh -ec 'for t in $(FUZZ_TARGETS); do \
+	  dict=; [ -f $(CURDIR)/fuzz/$$t.dict ] && dict=-dict=$(CURDIR)/fuzz/$$t.dict; \
+	  echo "==== $$t: $(FUZZ_SECONDS) s"; \
+	  fuzz/$$t $(FUZZ_FLAGS) $$dict -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$$PWD/$$t- \
+	    $$PWD/corpus/$$t $(CURDIR)/fuzz/corpus/$$t; done'

@@ -183,14 +183,9 @@ void Engine::serveSavedGames() {
     }
     if (!save.empty()) {
         std::printf("Saving game into file %s\n", save.c_str());
-        FILE* file = std::fopen(save.c_str(), "w+b");
-        if (!file) {
-            std::printf("Could not save game into file %s\n", save.c_str());
-            return;
-        }
-        world->player->savePlayerState(file);
-        saveGameFile(file);
-        std::fclose(file);
+        // Written beside the file and renamed over it: a failed save leaves the previous one.
+        std::string why;
+        if (!writeSavedGame(save, *world->player, why)) std::printf("Could not save game into file %s\n", save.c_str());
     }
 }
 

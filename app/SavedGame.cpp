@@ -1,7 +1,9 @@
 #include "SavedGame.h"
 #include "Helpers.h"
+#include "Player.h"
 #include "ScriptState.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,4 +51,31 @@ void loadGameFile(FILE* file) {
             break;
         }
     }
+}
+
+bool writeSavedGame(const std::string& name, Player& player, std::string& why) {
+    const std::string temporary = name + ".saving";
+    FILE* file = std::fopen(temporary.c_str(), "w+b");
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    player.savePlayerState(file);
+    saveGameFile(file);
+    // The writes above do not report: the stream's error flag and the flush tell for all of them.
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), name.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::remove(temporary.c_str());
+        why = std::strerror(error);
+    }
+    return written;
 }

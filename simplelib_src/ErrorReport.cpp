@@ -7,6 +7,10 @@
 
 const char* programVersion = "(unknown)";
 
+#ifdef CUBIST_FATAL_HOOK
+void (*fatalReportHook)(const std::string& report) = nullptr;
+#endif
+
 static const char* const reportOpening =
     "The program aborted unexpectedly. Please send these informations to the developing team for debug:\n\n"
     "Le programme a quitte inopinement. Merci d'envoyer les informations suivantes a l'equipe de "
@@ -42,7 +46,11 @@ std::string composeErrorReport(const char* file, const char* compileTime, const 
 }
 
 void reportError(const char* file, const char* compileTime, const char* condition, int line, const char* message) {
-    showError(composeErrorReport(file, compileTime, condition, line, message));
+    const std::string report = composeErrorReport(file, compileTime, condition, line, message);
+#ifdef CUBIST_FATAL_HOOK
+    if (fatalReportHook) fatalReportHook(report);
+#endif
+    showError(report);
     std::exit(1);
 }
 

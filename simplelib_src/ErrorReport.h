@@ -12,6 +12,13 @@ extern const char* programVersion;
 
 void showError(const std::string& message);
 
+#ifdef CUBIST_FATAL_HOOK
+// Test and fuzz builds only: when set, reportError hands the report text to the hook before
+// showing anything, so a harness can throw back to its loop instead of losing the process. A
+// hook that returns lets the report go on to the exit.
+extern void (*fatalReportHook)(const std::string& report);
+#endif
+
 // The report text, without showing it (the tests read it).
 std::string composeErrorReport(const char* file, const char* compileTime, const char* condition, int line,
                                const char* message);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -309,29 +310,30 @@ void normalizeOrZero(Float3& v) {
 }  // namespace
 
 ModelData* glmReadOBJ(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "r");
+    // Owned here until returned, so that a report caught by a test or fuzz harness leaves
+    // neither the file nor the half-read model behind.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
     ASSERT_MSG(file, "glmReadOBJ() failed: can't open data file:" + path);
-    ModelData* model = new ModelData;
+    std::unique_ptr<ModelData, void (*)(ModelData*)> model(new ModelData, deleteModelData);
     model->pathname = path;
-    LineReader reader{file};
-    glmFirstPass(model, reader);
+    LineReader reader{file.get()};
+    glmFirstPass(model.get(), reader);
     model->vertices.assign(model->numvertices + 1, Float3(0.f, 0.f, 0.f));
     model->triangles.assign(model->numtriangles, ModelTriangle{});
     if (model->numnormals) model->normals.assign(model->numnormals + 1, Float3(0.f, 0.f, 0.f));
     if (model->numtexcoords) model->texcoords.assign(model->numtexcoords + 1, Float2(0.f, 0.f));
     reader.rewind();
-    readSecondPass(model, reader);
-    std::fclose(file);
-    return model;
+    readSecondPass(model.get(), reader);
+    return model.release();
 }
 
 void glmReadMTL(const std::string& libraryName, ModelData* model) {
     size_t slash = model->pathname.rfind('/');
     std::string path =
         (slash == std::string::npos ? std::string() : model->pathname.substr(0, slash + 1)) + libraryName;
-    FILE* file = std::fopen(path.c_str(), "r");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
     ASSERT_MSG(file, "glmReadMTL() failed: can't open material file \"" + path + "\".");
-    LineReader reader{file};
+    LineReader reader{file.get()};
     std::string line;
     uint32_t count = 1;
     while (reader.next(line)) {
@@ -384,7 +386,6 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
             default: break;
         }
     }
-    std::fclose(file);
 }
 
 uint32_t glmFindMaterial(ModelData* model, const std::string& name) {

@@ -35,6 +35,8 @@ static FILE* openWorldFile(const std::string& name, bool isFatal) {
     if (!complete) {
         problem = "the file ends inside the header";
     } else if (isFatal) {
+        // Closed before the report, for a harness that catches it and goes on.
+        if (std::string(buf) != "WORLD" || versionFile != 1) std::fclose(fd);
         ASSERT(std::string(buf) == std::string("WORLD"));
         ASSERT(versionFile == 1);
     } else if (std::string(buf) != "WORLD" || versionFile != 1) {
@@ -152,6 +154,12 @@ bool IndexedWorld::importWorldFile(std::string* why) {
     WorldFileContents contents;
     try {
         readWorldFile(secondWorldFileName, why == nullptr, false, contents);
+        // Checked here, as the table would end in its own fatal report when the merge outgrows it.
+        if (regionsHoldingBoth(worldIndexator->minIndex, worldIndexator->tableRegionSize, contents.table.minIndex,
+                               contents.table.tableRegionSize) > MAX_TABLE_REGIONS)
+            throw WorldFileError("World file '" + secondWorldFileName +
+                                 "': its regions and the world's together exceed the engine's limit of " +
+                                 std::to_string(MAX_TABLE_REGIONS) + " regions");
     } catch (const WorldFileError& error) {
         if (!why) FATAL_ERROR(error.what());
         *why = error.what();

@@ -52,6 +52,14 @@ std::set<Sprite*> liveSprites;
 
 float floatArgument(lua_State* lua, int index) { return static_cast<float>(lua_tonumber(lua, index)); }
 
+// A pixel position on the screen, truncated. Positions this far out are off the screen either
+// way; the limit keeps the drawing's corner arithmetic inside the 32-bit range.
+int32_t screenArgument(lua_State* lua, int index) {
+    const int32_t limit = 1 << 24;
+    const int32_t v = truncatedInteger(lua_tonumber(lua, index));
+    return v < -limit ? -limit : v > limit ? limit : v;
+}
+
 std::string textArgument(lua_State* lua, int index, const char* function) {
     if (!lua_isstring(lua, index))
         FATAL_ERROR(std::string("Script function ") + function + ": argument " + std::to_string(index) +
@@ -155,7 +163,7 @@ int draw2DSprite(lua_State* lua) {
     Sprite* spritep = handleArgument<Sprite>(lua, 1);
     ASSERT(spritep != 0);
     liveSprite(spritep, "draw2DSprite");
-    spritep->position = Int2(truncatedInteger(lua_tonumber(lua, 2)), truncatedInteger(lua_tonumber(lua, 3)));
+    spritep->position = Int2(screenArgument(lua, 2), screenArgument(lua, 3));
     spritep->geometryDirty = true;
     spritep->draw();
     return 0;
@@ -175,8 +183,7 @@ int drawText(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 3);
     const std::string text = textArgument(lua, 1, "drawText");
-    font->drawText(-1, text.c_str(), Float2(1.f, 1.f), truncatedInteger(lua_tonumber(lua, 2)),
-                   truncatedInteger(lua_tonumber(lua, 3)));
+    font->drawText(-1, text.c_str(), Float2(1.f, 1.f), screenArgument(lua, 2), screenArgument(lua, 3));
     return 0;
 }
 

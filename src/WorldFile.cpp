@@ -37,6 +37,11 @@ static inline float bitsToFloat(uint32_t bits) {
     return v;
 }
 
+// std::min takes the window size by reference: it needs a definition, or the link fails with
+// compilers that do not fold it away.
+const size_t WorldFileReader::WINDOW;
+const size_t WorldFileWriter::WINDOW;
+
 WorldFileReader::WorldFileReader(FILE* file_, const std::string& name_)
     : name(name_), file(file_), window(new unsigned char[WINDOW]), windowPosition(0), windowEnd(0), position(0) {
     size = static_cast<size_t>(bytesLeftInFile(file));
@@ -246,6 +251,17 @@ static void skipExtra(WorldFileReader& in, int32_t extra) {
     if (extra > 0) in.skip(static_cast<size_t>(extra));
 }
 
+int64_t regionsHoldingBoth(const Int3& minA, const Int3& sizeA, const Int3& minB, const Int3& sizeB) {
+    int64_t regions = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t low = std::min<int64_t>(minA[axis], minB[axis]);
+        const int64_t high = std::max<int64_t>(int64_t(minA[axis]) + sizeA[axis], int64_t(minB[axis]) + sizeB[axis]);
+        regions *= high - low;
+        if (regions > MAX_TABLE_REGIONS) return MAX_TABLE_REGIONS + 1;
+    }
+    return regions;
+}
+
 void readRegions(WorldFileReader& in, WorldIndexator& table) {
     const Int3 fileMin = in.readInt3();
     const Int3 fileSize = in.readInt3();
@@ -259,6 +275,16 @@ void readRegions(WorldFileReader& in, WorldIndexator& table) {
     if (static_cast<int64_t>(fileSize.x()) * fileSize.y() * fileSize.z() > MAX_TABLE_REGIONS)
         in.fail("its region table is larger than the engine's limit of " + std::to_string(MAX_TABLE_REGIONS) +
                 " regions");
+    // Both before the table grows, which allocates every region: a few bytes must not make a
+    // table of a million, and a table past the limit would end in the table's own fatal report
+    // even where the caller wants the reason back. A region record takes at least 16 bytes.
+    const int64_t fileRegions = static_cast<int64_t>(fileSize.x()) * fileSize.y() * fileSize.z();
+    if (static_cast<uint64_t>(fileRegions) * 16 > in.bytesLeft())
+        in.fail("the file ends inside a number: its " + std::to_string(fileRegions) + " regions need " +
+                std::to_string(fileRegions * 16) + " bytes, " + std::to_string(in.bytesLeft()) + " are left");
+    if (regionsHoldingBoth(table.minIndex, table.tableRegionSize, fileMin, fileSize) > MAX_TABLE_REGIONS)
+        in.fail("its regions and the table's together exceed the engine's limit of " +
+                std::to_string(MAX_TABLE_REGIONS) + " regions");
     if (!(fileMin >= table.minIndex)) table.growToInclude(fileMin);
     const Int3 fileMax = fileMin + fileSize - Int3(1, 1, 1);
     if (!(fileMax <= table.minIndex + table.tableRegionSize - Int3(1, 1, 1))) table.growToInclude(fileMax);

@@ -85,6 +85,10 @@ private:
     bool failed;
 };
 
+// The regions of the smallest table holding two boxes of region indices, each given by its first
+// index and its size; anything above MAX_TABLE_REGIONS reads as MAX_TABLE_REGIONS + 1.
+int64_t regionsHoldingBoth(const Int3& minA, const Int3& sizeA, const Int3& minB, const Int3& sizeB);
+
 CubeType* readCubeType(WorldFileReader& in);
 void writeCubeType(WorldFileWriter& out, const CubeType& type);
 // The regions of the file are added to what the table's regions hold, growing it as needed.

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   libfreetype-dev fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -112,7 +112,8 @@ TEST(SoundOutputDeathTest, PlayedToneReachesTheDevice) {
             // Find the loudest sample past the header, whatever the device's sample format.
             int loudest = 0;
             for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
-                int v = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) | (bytes[i + 1] << 8));
+                int v = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8));
                 loudest = std::max(loudest, std::abs(v));
             }
             std::exit(bytes.size() > 1000 && loudest > 3000 ? 0 : 2);
