@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 // Other benchmarks work in folders of their own: every call comes back to the world's.
 World* benchGameWorld() {
@@ -27,3 +28,19 @@ World* benchGameWorld() {
 }
 
 IndexedWorld* benchWorld() { return &benchGameWorld()->indexedWorld; }
+
+DemoWorldInBench::DemoWorldInBench() {
+    IndexedWorld* world = benchWorld();
+    own = readFileBytes("world.dat");
+    const std::string demo = CUBIST_SOURCE_DIR "/games/demo";
+    namespace fs = std::filesystem;
+    for (const char* sub : {"cube_textures", "cube_shadowed_textures"})
+        fs::copy(demo + "/" + sub, sub, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    writeFileBytes("world.dat", readFileBytes(demo + "/world.dat"));
+    isLoaded = world->loadWorld();
+}
+
+DemoWorldInBench::~DemoWorldInBench() {
+    writeFileBytes("world.dat", own);
+    benchWorld()->loadWorld();
+}

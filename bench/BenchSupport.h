@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 class IndexedWorld;
 class World;
@@ -33,3 +34,19 @@ struct QuietStdout {
 IndexedWorld* benchWorld();
 // The whole world around it, with the player and a sound manager, for script benchmarks.
 World* benchGameWorld();
+
+// The demo's world file in the benchmark world's folder, loaded, while this lives (its cube
+// textures too, for drawing); the folder's own world comes back after. `isLoaded` is false when
+// the demo's world does not load.
+class DemoWorldInBench {
+public:
+    DemoWorldInBench();
+    ~DemoWorldInBench();
+    DemoWorldInBench(const DemoWorldInBench&) = delete;
+    DemoWorldInBench& operator=(const DemoWorldInBench&) = delete;
+
+    bool isLoaded;
+
+private:
+    std::string own;
+};

@@ -31,25 +31,15 @@ namespace {
 const char* const DEMO = CUBIST_SOURCE_DIR "/games/demo";
 const int NB_PATH_FRAMES = 600;
 
-// The demo's world and cube textures in the benchmark's folder while it lives, without its
-// custom objects (they belong to the demo's script); the folder's own world comes back after.
-// The view distance is the one the demo starts with.
+// The demo's world without its custom objects (they belong to the demo's script), seen as far as
+// the demo starts seeing.
 class DemoWorld {
 public:
-    explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()), own(readFileBytes("world.dat")) {
-        namespace fs = std::filesystem;
-        for (const char* sub : {"cube_textures", "cube_shadowed_textures"})
-            fs::copy(std::string(DEMO) + "/" + sub, sub,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        writeFileBytes("world.dat", readFileBytes(std::string(DEMO) + "/world.dat"));
-        if (!world->indexedWorld.loadWorld()) state.SkipWithError("the demo's world.dat does not load");
+    explicit DemoWorld(benchmark::State& state) : world(benchGameWorld()) {
+        if (!demo.isLoaded) state.SkipWithError("the demo's world.dat does not load");
         for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->objects.clear();
         world->viewDistance = 1500.f;
         world->player->cameraDistance = 30.f;
-    }
-    ~DemoWorld() {
-        writeFileBytes("world.dat", own);
-        world->indexedWorld.loadWorld();
     }
 
     // Frame i of a slow circle at the height of the hills, the camera following the player.
@@ -59,10 +49,8 @@ public:
         scene3D->camera.setRotation(Float3(-15.f, -angle * 57.29578f, 0.f));
     }
 
+    DemoWorldInBench demo;
     World* world;
-
-private:
-    std::string own;
 };
 
 void BM_DemoFrame(benchmark::State& state) {

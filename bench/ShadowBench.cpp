@@ -64,18 +64,12 @@ void generatedWorld(benchmark::State& state, const std::function<void()>& comput
     countShadows(state);
 }
 
-// The demo's world file in the benchmark's folder for the time of the run; the folder's own
-// world comes back afterwards.
 void demoWorld(benchmark::State& state, const std::function<void()>& compute) {
-    IndexedWorld* world = benchWorld();
     QuietStdout quiet;
-    const std::string own = readFileBytes("world.dat"), demo = readFileBytes(CUBIST_SOURCE_DIR "/games/demo/world.dat");
-    writeFileBytes("world.dat", demo);
-    if (demo.empty() || !world->loadWorld()) state.SkipWithError("the demo's world.dat does not load");
+    DemoWorldInBench demo;
+    if (!demo.isLoaded) state.SkipWithError("the demo's world.dat does not load");
     for (auto _ : state) compute();
     countShadows(state);
-    writeFileBytes("world.dat", own);
-    world->loadWorld();
 }
 
 void computeAll() { worldIndexator->computeShadowsForAllRegions(); }

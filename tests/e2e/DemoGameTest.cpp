@@ -45,10 +45,7 @@ Float3 savedPosition(const EngineRun& engine) {
 // tells where it is), the mouse turns the view; Escape ends it.
 TEST(DemoGame, TitleThenPlay) {
     EngineRun engine;
-    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/demo/. " + engine.folder());
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    ASSERT_TRUE(engine.startCommittedGame("demo")) << engine.errors();
     engine.mouseMove(400, 300);
     runCommand("sleep 1");
     const Picture title = engine.screenshot("title");
@@ -89,10 +86,7 @@ TEST(DemoGame, TitleThenPlay) {
 // picture), Escape ends it.
 TEST(EmptyGame, StartsShowsItsLineAndOpensTheEditor) {
     EngineRun engine;
-    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/empty/. " + engine.folder());
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    ASSERT_TRUE(engine.startCommittedGame("empty")) << engine.errors();
     runCommand("sleep 1");
     const Picture playing = engine.screenshot("playing");
     int bright = 0, rgb[3];

@@ -97,6 +97,12 @@ bool EngineRun::waitForOutput(const std::string& text, double timeoutSeconds) {
     return false;
 }
 
+bool EngineRun::startCommittedGame(const std::string& name) {
+    runCommand("cp -r " CUBIST_SOURCE_DIR "/games/" + name + "/. " + quote(gameFolder));
+    start();
+    return waitForOutput("================ Initialized, first draw ...\n") && waitForWindow();
+}
+
 bool EngineRun::waitForWindow(double timeoutSeconds) {
     // The engine's window is the only visible top-level window with an empty title.
     std::string root = runCommand("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");

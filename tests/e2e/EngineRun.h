@@ -31,6 +31,9 @@ public:
     bool waitForOutput(const std::string& text, double timeoutSeconds = 20.0);
     // Waits for the engine's window and puts the pointer over it so that keys reach it.
     bool waitForWindow(double timeoutSeconds = 20.0);
+    // A copy of the committed game games/<name> in the folder, started, its first frame begun
+    // and its window found.
+    bool startCommittedGame(const std::string& name);
     // Exit code, or -1 when the engine did not end in time (it is then killed).
     int waitForExit(double timeoutSeconds = 20.0);
     bool isRunning();

@@ -46,10 +46,7 @@ TEST(WorldStart, MissingWorldFileIsFatal) {
 TEST(WorldStart, CommittedGamesStart) {
     for (const char* game : {"demo", "empty"}) {
         EngineRun engine;
-        runCommand(std::string("cp -r " CUBIST_SOURCE_DIR "/games/") + game + "/. " + engine.folder());
-        engine.start();
-        ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << game << engine.errors();
-        ASSERT_TRUE(engine.waitForWindow()) << game;
+        ASSERT_TRUE(engine.startCommittedGame(game)) << game << engine.errors();
         engine.key("Escape");
         EXPECT_EQ(engine.waitForExit(), 0) << game << engine.errors();
         EXPECT_NE(engine.output().find("Loading script 'world.lua' ... done.\n"), std::string::npos) << game;

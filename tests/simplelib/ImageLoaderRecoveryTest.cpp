@@ -4,6 +4,7 @@
 #include "GLTestContext.h"
 #include "ImageLoader.h"
 #include "TempFolder.h"
+#include "TestGame.h"
 #include "TestPictures.h"
 
 #include <gmock/gmock.h>
@@ -15,13 +16,6 @@
 #include <iterator>
 
 namespace {
-
-void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // An 18-byte true-colour TGA header.
 std::string tgaHeader(int type, int width, int height, int depth) {
@@ -55,20 +49,20 @@ protected:
 }  // namespace
 
 TEST_F(ImageLoaderRecovery, UnreadablePicturesGiveTheReason) {
-    writeBytes("text.png", "not a picture at all");
+    writeFileBytes("text.png", "not a picture at all");
     writePng("whole.png", 64, 64, true, std::vector<unsigned char>(64 * 64 * 4, 77));
-    const std::string png = readBytes("whole.png");
-    writeBytes("cut.png", png.substr(0, png.size() / 2));
-    writeBytes("header.png", png.substr(0, 20));
+    const std::string png = readFileBytes("whole.png");
+    writeFileBytes("cut.png", png.substr(0, png.size() / 2));
+    writeFileBytes("header.png", png.substr(0, 20));
     writeWidePng("wide.png");
-    writeBytes("noise.jpg", "\xFF\xD8\xFF\x01garbage");
+    writeFileBytes("noise.jpg", "\xFF\xD8\xFF\x01garbage");
     std::vector<unsigned char> pixels(64 * 64 * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
     writeJpeg("cut.jpg", 64, 64, false, pixels, 600);
     writePng("photo.Jpg", 2, 2, false, std::vector<unsigned char>(12, 0));
-    writeBytes("type5.tga", tgaHeader(5, 1, 1, 24) + "abc");
-    writeBytes("short.tga", tgaHeader(2, 100, 100, 24) + "\x01\x02\x03");
-    writeBytes("runs.tga", tgaHeader(10, 300, 1, 24) + "\x7F" + std::string(20, '\x01'));
+    writeFileBytes("type5.tga", tgaHeader(5, 1, 1, 24) + "abc");
+    writeFileBytes("short.tga", tgaHeader(2, 100, 100, 24) + "\x01\x02\x03");
+    writeFileBytes("runs.tga", tgaHeader(10, 300, 1, 24) + "\x7F" + std::string(20, '\x01'));
 
     struct Case {
         const char* name;

@@ -277,7 +277,7 @@ TEST_F(EditorTest, LoadAndMergeKeepTheWorldWhenTheFileIsBad) {
     EXPECT_EQ(allZones().size(), 1u);
     EXPECT_EQ(editor->currentCubeType, 2);
 
-    std::ofstream("world.dat", std::ios::binary) << worldFileBytes({"red.png"}).substr(0, 40);
+    writeFileBytes("world.dat", worldFileBytes({"red.png"}).substr(0, 40));
     out = press('l');
     EXPECT_FALSE(lastResult);
     EXPECT_THAT(out, testing::HasSubstr("Could not load the world, which stays as it was: World file 'world.dat': "));

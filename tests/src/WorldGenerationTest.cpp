@@ -396,7 +396,7 @@ TEST_F(WorldGeneration, MissingOrDamagedHeightmapLeavesTheWorldAsItWas) {
     const int64_t nbRegions = worldIndexator->nbRegions();
     for (const Case& c : cases) {
         std::remove("world_heightmap.png");
-        if (!c.bytes.empty()) std::ofstream("world_heightmap.png", std::ios::binary) << c.bytes;
+        if (!c.bytes.empty()) writeFileBytes("world_heightmap.png", c.bytes);
         bool ok = true;
         const std::string console = generateHeightmapWorldHere(&ok);
         EXPECT_FALSE(ok) << c.what;
