@@ -239,6 +239,72 @@ TEST_F(PlayerTest, WalkingForwardAtThreeMilliseconds) {
     EXPECT_LT(player->model->position.z(), 100.f);  // camera yaw 0: forward is -z
 }
 
+namespace {
+
+// FNV-1a over the bytes of a frame's outcome.
+void hashBytes(uint64_t& hash, const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+}  // namespace
+
+// Three hundred frames per movement type at ordinary periods (no frame moves more than half a
+// cube), steering between a wall, a step and a ceiling. The hashes of every frame's position,
+// speeds, ground flag and yaw were recorded from the single-step movement: splitting long frames
+// must leave these frames bit for bit as they were.
+TEST_F(PlayerTest, OrdinaryFramesMoveAsASingleStep) {
+    struct Phase {
+        int firstFrame;
+        std::vector<int> keys;
+    };
+    const Phase phases[] = {
+        {0, {'e'}}, {40, {'e', KEY_LEFT}},   {60, {'e', 'f'}},       {100, {'e', ' '}}, {120, {'d'}},
+        {135, {}},  {160, {'e', KEY_RIGHT}}, {200, {'e', 's', 'c'}}, {220, {'e', ' '}}, {240, {}},
+    };
+    const int64_t periods[] = {20000, 10000, 16667, 3000, 7000};
+    struct Run {
+        int32_t type;
+        uint64_t hash;
+    };
+    const Run runs[] = {{MVT_TYPE_WALK, 0x0e0cdbea40c70340ull},
+                        {MVT_TYPE_CAR, 0xfbca65115dbb2ab8ull},
+                        {MVT_TYPE_FLY, 0x35f8bbe1dc81a437ull}};
+    makeWorld({zone(FLOOR_CENTRE, FLOOR_SIZE), zone(Float3(100.f, 5.f, 45.f), Float3(200.f, 10.f, 10.f)),
+               zone(Float3(60.f, 2.5f, 100.f), Float3(10.f, 5.f, 60.f)),
+               zone(Float3(130.f, 19.f, 110.f), Float3(40.f, 10.f, 40.f))});
+    for (const Run& run : runs) {
+        scene3D->camera.setRotation(Float3(0.f, 0.f, 0.f));
+        player->mvtType = run.type;
+        player->model->position = Float3(100.f, ON_FLOOR, 100.f);
+        player->speedForward = player->speedSide = player->speedVertical = 0.f;
+        player->isOnGround = false;
+        uint64_t hash = 14695981039346656037ull;
+        size_t phase = 0;
+        for (int i = 0; i < 300; ++i) {
+            if (phase < sizeof phases / sizeof phases[0] && phases[phase].firstFrame == i) {
+                releaseAll();
+                hold(phases[phase].keys);
+                ++phase;
+            }
+            frame(periods[i % 5]);
+            const Float3 p = player->model->position;
+            // Steps under half a cube: at most 4 units across, plus 1 up or down for a flyer.
+            EXPECT_LE(std::hypot(player->speedForward, player->speedSide), 4.f) << "frame " << i;
+            EXPECT_LE(std::fabs(player->speedVertical), 5.f) << "frame " << i;
+            hashBytes(hash, &p, sizeof p);
+            hashBytes(hash, &player->speedForward, sizeof player->speedForward);
+            hashBytes(hash, &player->speedVertical, sizeof player->speedVertical);
+            hashBytes(hash, &player->speedSide, sizeof player->speedSide);
+            hashBytes(hash, &player->isOnGround, sizeof player->isOnGround);
+            const float rotY = scene3D->camera.rotY();
+            hashBytes(hash, &rotY, sizeof rotY);
+        }
+        releaseAll();
+        EXPECT_EQ(hash, run.hash) << "type " << run.type;
+    }
+}
+
 TEST_F(PlayerTest, ArrowsAndLettersInEitherCase) {
     struct Case {
         int key;
