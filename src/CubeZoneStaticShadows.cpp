@@ -136,9 +136,15 @@ bool canReach(const CasterView& view, int axis, float plane, const Float3& c, fl
     const double D = static_cast<double>(plane) - light[axis];
     const SlopeRange& range = view.slopes[axis][D > 0. ? 0 : 1];
     if (range.lowU > range.highU) return false;  // no corner on the face's side of the light
-    // Float rounding of the projection and of the points tested, with room to spare.
-    const double marginU = 1e-2 + 1e-5 * (2. * std::fabs(light[u]) + 2. * std::fabs(c[u]) + 4. * H);
-    const double marginV = 1e-2 + 1e-5 * (2. * std::fabs(light[v]) + 2. * std::fabs(c[v]) + 4. * V);
+    // How far from the light the corners land. A corner next to the light's plane lands very
+    // far away, and the crossing test of a triangle reaching there rounds in proportion: it can
+    // find points of the face inside a triangle whose exact shadow lies well beside it.
+    const double reachU = std::fabs(D) * std::max(std::fabs(range.lowU), std::fabs(range.highU));
+    const double reachV = std::fabs(D) * std::max(std::fabs(range.lowV), std::fabs(range.highV));
+    // Float rounding of the projection, of the points tested and of the crossing test, with
+    // room to spare.
+    const double marginU = 1e-2 + 1e-5 * (2. * std::fabs(light[u]) + 2. * std::fabs(c[u]) + 4. * H + 2. * reachU);
+    const double marginV = 1e-2 + 1e-5 * (2. * std::fabs(light[v]) + 2. * std::fabs(c[v]) + 4. * V + 2. * reachV);
     double lowU = (c[u] - H - marginU - light[u]) / D, highU = (c[u] + H + marginU - light[u]) / D;
     double lowV = (c[v] - V - marginV - light[v]) / D, highV = (c[v] + V + marginV - light[v]) / D;
     if (D < 0.) {
@@ -402,6 +408,8 @@ bool shadowCell(std::vector<Float3>& out, float a, const std::vector<Float2>& tr
         else if (inside[D])
             append({pb, pc, pd, pd, pc, pb});
         else
+            // Deliberate: nbPointsInside is 1 here, so this fails whenever the count and the flags
+            // disagree, and the report must show this condition text.
             ASSERT(nbPointsInside != 1);
     } else if (f == 0 || f == 3 || f == 4) {  // quads turn counter-clockwise seen from outside
         append({pa, pd, pb, pa, pc, pd});

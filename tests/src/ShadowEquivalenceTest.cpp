@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -171,6 +172,114 @@ TEST(ShadowEquivalence, FarFromTheOriginWhereFloatsAreCoarse) {
                          .shadowTriangles[3]
                          .empty());
     }
+}
+
+namespace {
+
+// `value` moved `ulps` floats toward `toward`.
+float ulpsFrom(float value, int ulps, float toward) {
+    for (int i = 0; i < ulps; ++i) value = std::nextafter(value, toward);
+    return value;
+}
+
+// A box from `low` to `high`, whose corners come out at exactly those coordinates where the
+// sums allow it.
+CubeZone boxBetween(const Float3& low, const Float3& high) {
+    const Float3 size = high - low;
+    return CubeZone(low + size * 0.5f, size, 0);
+}
+
+}  // namespace
+
+// A caster corner just on the receiver's side of one of the light's planes projects very far:
+// the plain crossing test then rounds by hundreds of units and finds points of the face inside
+// triangles whose exact shadow lies beside it. The fast path must find the same.
+TEST(ShadowEquivalence, CornersNextToTheLightsPlanesMatch) {
+    const Float3 light(-2840.f, 10160.f, -2840.f);
+    const CubeZone receiver(Float3(85.f, 165.f, 110.f), Float3(50.f, 70.f, 140.f), 0);
+    // The example that was found: its corner 10 ulps below the light; the plain computation
+    // gives the receiver's top 112 triangles.
+    {
+        std::vector<CubeZone> zones = {CubeZone(Float3(175.f, 5254.99512f, 50.f), Float3(150.f, 9809.99023f, 140.f), 0),
+                                       receiver};
+        const std::vector<const CubeZone*> casters = {&zones[0], &zones[1]};
+        EXPECT_EQ(expectSameZoneShadows(casters, zones[1], light, "found").shadowTriangles[3].size(), 112u * 3u);
+    }
+    struct Row {
+        int axis;        // the light's plane: x, y or z = the light's
+        int ulps;        // how far the caster's corner lies from it, toward the receiver
+        float distance;  // or this far, when ulps is 0
+    };
+    std::vector<Row> rows;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int ulps = 1; ulps <= 20; ++ulps) rows.push_back(Row{axis, ulps, 0.f});
+        rows.push_back(Row{axis, 0, 0.01f});
+    }
+    int64_t nbPoints = 0;
+    for (const Row& row : rows) {
+        // The caster spans from the receiver's side up to next to the light's plane, beside the
+        // receiver's shadow column on the other two axes.
+        Float3 low(100.f, 350.f, -20.f), high(250.f, 0.f, 120.f);
+        if (row.axis == 0) low = Float3(0.f, 300.f, 150.f), high = Float3(200.f, 500.f, 300.f);
+        if (row.axis == 2) low = Float3(150.f, 300.f, 0.f), high = Float3(300.f, 500.f, 200.f);
+        // Toward the light on the chosen axis the box reaches next to its plane.
+        const float towardReceiver = receiver.center[row.axis];
+        const float edge = row.ulps > 0
+                               ? ulpsFrom(light[row.axis], row.ulps, towardReceiver)
+                               : light[row.axis] + (towardReceiver > light[row.axis] ? row.distance : -row.distance);
+        if (row.axis == 1)
+            high[1] = edge;
+        else
+            low[row.axis] = edge;
+        std::vector<CubeZone> zones = {boxBetween(low, high), receiver};
+        const std::vector<const CubeZone*> casters = {&zones[0], &zones[1]};
+        const std::string name = "axis " + std::to_string(row.axis) + ", " + std::to_string(row.ulps) + " ulps, " +
+                                 std::to_string(row.distance);
+        nbPoints += nbShadowPoints(expectSameZoneShadows(casters, zones[1], light, name));
+    }
+    EXPECT_GT(nbPoints, 0) << "the plain computation should shade some of these";
+}
+
+// Random casters with a corner a few ulps to a few hundredths from a plane of the light, with
+// receivers around the origin and boxes casting ordinary shadows among them.
+TEST(ShadowEquivalence, RandomCastersNearTheLightsPlanesMatch) {
+    const Float3 BASE_LIGHT(-2840.f, 10160.f, -2840.f);  // the sun of the region at the origin
+    int64_t nbPoints = 0;
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
+        Random random(seed);
+        Float3 light;
+        for (int axis = 0; axis < 3; ++axis) light[axis] = 320.f * random.pick(5) - 480.f + BASE_LIGHT[axis];
+        std::vector<CubeZone> zones;
+        zones.push_back(
+            CubeZone(Float3(random.real(-100.f, 100.f), random.real(-100.f, 100.f), random.real(-100.f, 100.f)),
+                     Float3(10.f * (1 + random.pick(8)), 10.f * (1 + random.pick(8)), 10.f * (1 + random.pick(8))), 0));
+        const Float3 c = zones[0].center;
+        const int nbCasters = 1 + random.pick(4);
+        for (int i = 0; i < nbCasters; ++i) {
+            Float3 low, high;
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = c[axis] + random.real(-150.f, 100.f);
+                high[axis] = low[axis] + random.real(1.f, 100.f);
+            }
+            // Along one axis it reaches from next to the light's plane toward the receiver.
+            const int axis = random.pick(3);
+            const float side = c[axis] > light[axis] ? 1.f : -1.f;
+            const float edge = random.pick(2) == 0 ? ulpsFrom(light[axis], 1 + random.pick(20), c[axis])
+                                                   : light[axis] + random.real(0.f, 0.01f) * side;
+            const float length = random.real(1.f, std::fabs(c[axis] - light[axis]) + 100.f);
+            low[axis] = side > 0.f ? edge : edge - length;
+            high[axis] = side > 0.f ? edge + length : edge;
+            zones.push_back(boxBetween(low, high));
+        }
+        for (int i = 0; i < 2; ++i)
+            zones.push_back(
+                CubeZone(c + Float3(random.real(-200.f, 0.f), random.real(20.f, 300.f), random.real(-200.f, 0.f)),
+                         Float3(random.real(1.f, 60.f), random.real(1.f, 60.f), random.real(1.f, 60.f)), 0));
+        std::vector<const CubeZone*> casters;
+        for (const CubeZone& zone : zones) casters.push_back(&zone);
+        nbPoints += nbShadowPoints(expectSameZoneShadows(casters, zones[0], light, "seed " + std::to_string(seed)));
+    }
+    EXPECT_GT(nbPoints, 0);
 }
 
 namespace {

@@ -214,6 +214,42 @@ TEST(StaticShadowsMath, ShadowEdgeThroughACellIsFollowedInItsQuarters) {
     EXPECT_NEAR(highU, 3.5f, 0.1f);
 }
 
+// Worked by hand, apart from the cell code: a slab 45 to 55 units above the top of a 20 x 20
+// zone ends at x = -12. Its top edge (y = 60) meets the zone's top (y = 5) on the line
+// x = -2840 + (10155 / 10100) * 2828 = 3.39996, the whole way across in z. The left cells are
+// wholly in shadow; each right cell has its two left corners in shadow, so it is halved and its
+// left quarters slide their right corners from 0.001 toward 4.999 along u: the middles 2.5 (in),
+// 3.7495 (out), 3.12475 (in), 3.437125 (out), 3.2809375 (in), 3.35903125 (in) leave an interval
+// under 0.1 wide, whose middle 3.398078 is where the corners end.
+TEST(StaticShadowsMath, SlabEdgeAcrossATopWorkedByHand) {
+    CubeZone slab(Float3(-21.f, 55.f, 0.f), Float3(18.f, 10.f, 200.f), 0);
+    CubeZone zone(Float3(0.f, 0.f, 0.f), Float3(20.f, 10.f, 20.f), 0);
+    computeZoneShadows({&slab, &zone}, zone, SUN);
+    const float e = 0.001f, edge = 3.398078f;
+    struct Quad {
+        float lowU, highU, lowV, highV;  // the corners A (low, low) to D (high, high)
+    };
+    // Cells along u outermost, v inner; the right cells as their two left quarters.
+    const Quad quads[] = {
+        {-10.f + e, -e, -10.f + e, -e}, {-10.f + e, -e, e, 10.f - e}, {e, edge, -10.f + e, -5.f - e},
+        {e, edge, -5.f + e, -e},        {e, edge, e, 5.f - e},        {e, edge, 5.f + e, 10.f - e},
+    };
+    const std::vector<Float3>& top = zone.shadowTriangles[3];
+    ASSERT_EQ(top.size(), 6u * 6u);
+    for (int q = 0; q < 6; ++q) {
+        const Quad& quad = quads[q];
+        const Float3 a(quad.lowU, 5.f, quad.lowV), b(quad.highU, 5.f, quad.lowV);
+        const Float3 c(quad.lowU, 5.f, quad.highV), d(quad.highU, 5.f, quad.highV);
+        const Float3 expected[6] = {a, d, b, a, c, d};  // counter-clockwise seen from +y
+        for (int i = 0; i < 6; ++i) {
+            const Float3& p = top[q * 6 + i];
+            EXPECT_EQ(p.y(), 5.f);
+            EXPECT_NEAR(p.x(), expected[i].x(), 2e-5f) << "quad " << q << " point " << i;
+            EXPECT_NEAR(p.z(), expected[i].z(), 2e-5f) << "quad " << q << " point " << i;
+        }
+    }
+}
+
 TEST(StaticShadowsMath, BoundarySearchEndsWhereFloatsAreFarApart) {
     // Beyond 2^22 neighbouring floats are 0.5 apart: the middle of A and B is A itself.
     const Float2 a(4194304.f, 0.f), b(4194304.5f, 0.f);
