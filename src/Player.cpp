@@ -11,6 +11,7 @@
 
 #include <GL/freeglut.h>  // glutWarpPointer
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -30,6 +31,8 @@ const float FORWARD_SLOW_DOWN_PER_US = 0.00001f;
 const float FLY_CLIMB_PER_US = 0.00005f;
 const float HEAD_HEIGHT = 10.f;  // collision points: the feet, the head and, for a flyer, above it
 const float FLY_CLEARANCE = 20.f;
+const float HALF_CUBE = 5.f;        // the longest step between two collision tests
+const int MAX_SUB_STEPS = 1 << 16;  // a frame's way in more steps than this is not split further
 
 const float PI_FLOAT = 3.1415927f;
 
@@ -66,6 +69,192 @@ bool readBytes32(FILE* file, void* value) {
     return true;
 }
 
+// The keys movePlayer reads, once a frame.
+struct MoveKeys {
+    bool turnLeft, turnRight, forward, backward, sidePositive, sideNegative, up, down;
+};
+
+MoveKeys readMoveKeys() {
+    const KeyboardManager& keyboard = *keyboardManager;
+    MoveKeys keys;
+    keys.turnLeft = keyboard.keys[KEY_LEFT];
+    keys.turnRight = keyboard.keys[KEY_RIGHT];
+    keys.forward = keyboard.keys[KEY_UP] || keyboard.isKeyPressed('e');
+    keys.backward = keyboard.keys[KEY_DOWN] || keyboard.isKeyPressed('d');
+    keys.sidePositive = keyboard.isKeyPressed('f');
+    keys.sideNegative = keyboard.isKeyPressed('s');
+    keys.up = keyboard.keys[static_cast<int>(' ')] || mouseButtons[2];
+    keys.down = keyboard.isKeyPressed('c');
+    return keys;
+}
+
+// How many sub-steps a frame's way of `distance` units takes, none longer than half a cube, so
+// that no step jumps over a cube. A frame at an ordinary rate is one step: exactly the way it
+// moved before frames were split. A way that is not finite is one step too; only a way beyond
+// MAX_SUB_STEPS half cubes (set by a script, or a fall of days) gets longer sub-steps.
+int nbSubSteps(double distance) {
+    if (!(distance > HALF_CUBE) || !std::isfinite(distance)) return 1;
+    return static_cast<int>(std::min(std::ceil(distance / HALF_CUBE), static_cast<double>(MAX_SUB_STEPS)));
+}
+
+// The end of sub-step i of n on the way from `start` to `end`; the last ends at `end` itself.
+Float3 subStepEnd(const Float3& start, const Float3& way, const Float3& end, int i, int n) {
+    if (i == n) return end;
+    return start + way * (static_cast<float>(i) / static_cast<float>(n));
+}
+
+void turn(const MoveKeys& keys, float period) {
+    Camera& camera = scene3D->camera;
+    if (keys.turnLeft)
+        camera.rotateY(period * TURN_PER_US);
+    else if (keys.turnRight)
+        camera.rotateY(period * -TURN_PER_US);
+}
+
+// Walk and car: gravity, then the fall or the rise of the frame, stopped by a cube at the feet
+// (landing) or at the head.
+void stepVertically(Player& player, World& world, float period) {
+    player.speedVertical = player.speedVertical - period * (period * GRAVITY) / 10000.f;
+    const Float3 start = player.model->position;
+    Float3 end = start;
+    end.y() = start.y() + player.speedVertical;
+    const Float3 head(0.f, HEAD_HEIGHT, 0.f);
+    const int n = nbSubSteps(std::fabs(static_cast<double>(player.speedVertical)));
+    Float3 from = start;
+    for (int i = 1; i <= n; ++i) {
+        Float3 to = end;
+        if (i < n) to.y() = start.y() + player.speedVertical * (static_cast<float>(i) / static_cast<float>(n));
+        Float3 out;
+        const bool feet = world.collide(from, to, out);
+        const bool headHit = world.collide(from + head, to + head, out);
+        if (headHit) {
+            // The head query left from + head in out; taking the height off again may round y.
+            player.model->position = out - head;
+            player.speedVertical = 0.f;
+            player.isOnGround = false;
+            return;
+        }
+        if (feet) {
+            player.model->position = from;
+            player.speedVertical = 0.f;
+            player.isOnGround = true;
+            return;
+        }
+        from = to;
+    }
+    player.model->position = end;
+}
+
+// A key held at its bound holds the speed; only releasing both keys slows down.
+void accelerate(Player& player, const MoveKeys& keys, float period, float forwardLimit, float acceleration) {
+    const bool isFly = player.mvtType == MVT_TYPE_FLY;
+    if (player.mvtType != MVT_TYPE_CAR) {
+        if (keys.sidePositive) {
+            if (player.speedSide < SIDE_BOUND) player.speedSide += period * acceleration;
+        } else if (keys.sideNegative) {
+            if (player.speedSide > -SIDE_BOUND) player.speedSide -= period * acceleration;
+        } else {
+            slowDown(player.speedSide, period * SIDE_SLOW_DOWN_PER_US);
+        }
+    }
+    if (keys.forward) {
+        if (player.speedForward < forwardLimit) player.speedForward += period * acceleration;
+    } else if (keys.backward && !isFly) {
+        if (player.speedForward > -forwardLimit) player.speedForward -= period * acceleration;
+    } else {
+        slowDown(player.speedForward, period * FORWARD_SLOW_DOWN_PER_US);
+    }
+}
+
+void animate(Player& player, float forwardLimit) {
+    Animated3DModel& model = *player.model;
+    if (player.mvtType == MVT_TYPE_WALK) {
+        model.setFrameRange(0, 2);
+        const float m = std::sqrt(player.speedSide * player.speedSide + player.speedForward * player.speedForward);
+        if (player.isOnGround) {
+            if (m > 0.5f * forwardLimit && model.isPlaying && !player.soundWalk->isPlaying())
+                player.soundWalk->play(false);
+            if (m > 0.1f) {
+                model.isPlaying = true;
+                model.isForward = false;
+                model.framePeriod = static_cast<int32_t>(50.f / m);  // m > 0.1: below 500 ms
+            } else {
+                model.isPlaying = false;
+                model.currentFrame = 0;
+            }
+        } else {
+            model.isPlaying = false;
+            model.currentFrame = 0;
+        }
+    } else if (player.mvtType == MVT_TYPE_FLY) {
+        model.setFrameRange(3, 4);
+        model.isPlaying = true;
+    } else {
+        model.setFrameRange(0, 2);
+        model.isPlaying = false;
+        model.currentFrame = 0;
+    }
+}
+
+// Along the camera's heading and to its side, and for a flyer up or down; a flyer blocked at
+// the feet with room at +10 and +20 climbs over the obstacle.
+void stepHorizontally(Player& player, World& world, const MoveKeys& keys, float period) {
+    const bool isFly = player.mvtType == MVT_TYPE_FLY;
+    Animated3DModel& model = *player.model;
+    const Float3 start = model.position;
+    const float a = (180.f - (scene3D->camera.rotY() + 90.f)) * PI_FLOAT / 180.f;
+    const float b = a + HALF_PI;
+    Float3 end = start;
+    end.x() = start.x() - cosFloat(a) * player.speedForward - cosFloat(b) * player.speedSide;
+    end.z() = start.z() - sinFloat(a) * player.speedForward - sinFloat(b) * player.speedSide;
+
+    if (isFly) {
+        if (keys.up) {
+            end.y() += period * FLY_CLIMB_PER_US;
+            player.speedVertical = 0.f;
+        } else if (keys.down) {
+            end.y() -= period * FLY_CLIMB_PER_US;
+            player.speedVertical = 0.f;
+        }
+    }
+
+    // The player has no width: only these two or three points meet the cubes.
+    const Float3 way = end - start;
+    const double wayX = way.x(), wayY = way.y(), wayZ = way.z();
+    const int n = nbSubSteps(std::sqrt(wayX * wayX + wayY * wayY + wayZ * wayZ));
+    const Float3 head(0.f, HEAD_HEIGHT, 0.f);
+    Float3 out;
+    Float3 from = start;
+    // Each sub-step is tested as a whole frame's step was; the first one stopped ends the frame.
+    for (int i = 1; i <= n; ++i) {
+        const Float3 to = subStepEnd(start, way, end, i, n);
+        if (!isFly && world.collide(from + head, to + head, out)) {
+            model.position = from;
+            model.isPlaying = false;
+            model.currentFrame = 0;
+            return;
+        }
+        if (world.collide(from, to, out)) {
+            model.isPlaying = false;
+            model.currentFrame = 0;
+            bool canClimb = false;
+            if (isFly) {
+                const Float3 clearance(0.f, FLY_CLEARANCE, 0.f);
+                const bool blocked20 = world.collide(from + clearance, to + clearance, out);
+                const bool blocked10 = world.collide(from + head, to + head, out);
+                canClimb = !blocked20 && !blocked10;
+            }
+            player.speedForward = 0.f;
+            player.speedSide = 0.f;
+            if (player.speedVertical > 0.f) player.speedVertical = 0.f;
+            model.position = canClimb ? to + head + (to - from) : from;
+            return;
+        }
+        from = to;
+    }
+    model.position = end;
+}
+
 }  // namespace
 
 Player::Player(SoundManager* soundManager_)
@@ -95,148 +284,28 @@ Player::~Player() { delete model; }
 
 void Player::movePlayer(World& world) {
     if (mvtType == MVT_TYPE_NONE) return;
-    float A = 0.f;  // forward speed threshold, units per frame
-    float B = 0.f;  // acceleration, units per frame per µs
+    float forwardLimit = 0.f;  // below it a held key adds a step of speed; units per frame
+    float acceleration = 0.f;  // units per frame per µs
     switch (mvtType) {
-        case MVT_TYPE_WALK: A = 0.2f, B = 0.00005f; break;
-        case MVT_TYPE_CAR: A = 0.0003f, B = 0.0002f; break;
-        case MVT_TYPE_FLY: A = 0.0003f, B = 0.00005f; break;
+        case MVT_TYPE_WALK: forwardLimit = 0.2f, acceleration = 0.00005f; break;
+        case MVT_TYPE_CAR: forwardLimit = 0.0003f, acceleration = 0.0002f; break;
+        case MVT_TYPE_FLY: forwardLimit = 0.0003f, acceleration = 0.00005f; break;
         default: ASSERT(mvtType == MVT_TYPE_WALK);
     }
-    const bool isWalk = mvtType == MVT_TYPE_WALK;
-    const bool isFly = mvtType == MVT_TYPE_FLY;
+    const MoveKeys keys = readMoveKeys();
+    float period = static_cast<float>(periodDuration);
+    if (period > MAX_PERIOD) period = MAX_PERIOD;
 
-    const KeyboardManager& keyboard = *keyboardManager;
-    const bool turnLeft = keyboard.keys[KEY_LEFT];
-    const bool turnRight = keyboard.keys[KEY_RIGHT];
-    const bool forward = keyboard.keys[KEY_UP] || keyboard.isKeyPressed('e');
-    const bool backward = keyboard.keys[KEY_DOWN] || keyboard.isKeyPressed('d');
-    const bool sidePositive = keyboard.isKeyPressed('f');
-    const bool sideNegative = keyboard.isKeyPressed('s');
-    const bool up = keyboard.keys[static_cast<int>(' ')] || mouseButtons[2];
-    const bool down = keyboard.isKeyPressed('c');
-
-    float T = static_cast<float>(periodDuration);
-    if (T > MAX_PERIOD) T = MAX_PERIOD;
-
-    Camera& camera = scene3D->camera;
-    if (turnLeft)
-        camera.rotateY(T * TURN_PER_US);
-    else if (turnRight)
-        camera.rotateY(T * -TURN_PER_US);
-
-    if (isWalk && up && isOnGround) {
-        speedVertical = T * JUMP_SPEED_PER_US;
+    turn(keys, period);
+    if (mvtType == MVT_TYPE_WALK && keys.up && isOnGround) {
+        speedVertical = period * JUMP_SPEED_PER_US;
         isOnGround = false;
         soundJump->play(false);
     }
-
-    const Float3 head(0.f, HEAD_HEIGHT, 0.f);
-    Float3 out;
-    const Float3 C = model->position;
-    if (!isFly) {
-        speedVertical = speedVertical - T * (T * GRAVITY) / 10000.f;
-        Float3 P = C;
-        P.y() = C.y() + speedVertical;
-        const bool feet = world.collide(C, P, out);
-        const bool headHit = world.collide(C + head, P + head, out);
-        if (headHit) {
-            // The head query left C + head in out; taking the height off again may round y.
-            model->position = out - head;
-            speedVertical = 0.f;
-            isOnGround = false;
-        } else if (feet) {
-            speedVertical = 0.f;
-            isOnGround = true;
-        } else {
-            model->position = P;
-        }
-    }
-    const Float3 C2 = model->position;
-
-    // A key held at its bound holds the speed; only releasing both keys slows down.
-    if (mvtType != MVT_TYPE_CAR) {
-        if (sidePositive) {
-            if (speedSide < SIDE_BOUND) speedSide += T * B;
-        } else if (sideNegative) {
-            if (speedSide > -SIDE_BOUND) speedSide -= T * B;
-        } else {
-            slowDown(speedSide, T * SIDE_SLOW_DOWN_PER_US);
-        }
-    }
-    if (forward) {
-        if (speedForward < A) speedForward += T * B;
-    } else if (backward && !isFly) {
-        if (speedForward > -A) speedForward -= T * B;
-    } else {
-        slowDown(speedForward, T * FORWARD_SLOW_DOWN_PER_US);
-    }
-
-    if (isWalk) {
-        model->setFrameRange(0, 2);
-        const float m = std::sqrt(speedSide * speedSide + speedForward * speedForward);
-        if (isOnGround) {
-            if (m > 0.5f * A && model->isPlaying && !soundWalk->isPlaying()) soundWalk->play(false);
-            if (m > 0.1f) {
-                model->isPlaying = true;
-                model->isForward = false;
-                model->framePeriod = static_cast<int32_t>(50.f / m);  // m > 0.1: below 500 ms
-            } else {
-                model->isPlaying = false;
-                model->currentFrame = 0;
-            }
-        } else {
-            model->isPlaying = false;
-            model->currentFrame = 0;
-        }
-    } else if (isFly) {
-        model->setFrameRange(3, 4);
-        model->isPlaying = true;
-    } else {
-        model->setFrameRange(0, 2);
-        model->isPlaying = false;
-        model->currentFrame = 0;
-    }
-
-    const float a = (180.f - (camera.rotY() + 90.f)) * PI_FLOAT / 180.f;
-    const float b = a + HALF_PI;
-    Float3 N = C2;
-    N.x() = C2.x() - cosFloat(a) * speedForward - cosFloat(b) * speedSide;
-    N.z() = C2.z() - sinFloat(a) * speedForward - sinFloat(b) * speedSide;
-
-    if (isFly) {
-        if (up) {
-            N.y() += T * FLY_CLIMB_PER_US;
-            speedVertical = 0.f;
-        } else if (down) {
-            N.y() -= T * FLY_CLIMB_PER_US;
-            speedVertical = 0.f;
-        }
-    }
-
-    // The player has no width: only these two or three points meet the cubes.
-    if (!isFly && world.collide(C2 + head, N + head, out)) {
-        model->isPlaying = false;
-        model->currentFrame = 0;
-        return;
-    }
-    if (!world.collide(C2, N, out)) {
-        model->position = N;
-        return;
-    }
-    model->isPlaying = false;
-    model->currentFrame = 0;
-    bool canClimb = false;
-    if (isFly) {
-        const Float3 clearance(0.f, FLY_CLEARANCE, 0.f);
-        const bool blocked20 = world.collide(C2 + clearance, N + clearance, out);
-        const bool blocked10 = world.collide(C2 + head, N + head, out);
-        canClimb = !blocked20 && !blocked10;
-    }
-    speedForward = 0.f;
-    speedSide = 0.f;
-    if (speedVertical > 0.f) speedVertical = 0.f;
-    if (canClimb) model->position = N + head + (N - C2);
+    if (mvtType != MVT_TYPE_FLY) stepVertically(*this, world, period);
+    accelerate(*this, keys, period, forwardLimit, acceleration);
+    animate(*this, forwardLimit);
+    stepHorizontally(*this, world, keys, period);
 }
 
 void Player::drawPlayer() {

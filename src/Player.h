@@ -33,7 +33,9 @@ public:
     Player& operator=(const Player&) = delete;
 
     // One frame: reads the held keys, periodDuration and the camera yaw; the world's collide is
-    // its only view of the cubes. A mvtType other than the four stops the program.
+    // its only view of the cubes. A frame's way longer than half a cube is tested in sub-steps
+    // no longer than that, so that no frame rate lets it pass through a cube. A mvtType other
+    // than the four stops the program.
     void movePlayer(World& world);
     // Nothing when the camera is within 1 unit: it would be inside the figure.
     void drawPlayer();

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -515,6 +516,73 @@ TEST_F(PlayerTest, CeilingStopsAJump) {
     EXPECT_EQ(player->model->position.y(), (1.22f + 10.f) - 10.f);
     EXPECT_EQ(player->speedVertical, 0.f);
     EXPECT_FALSE(player->isOnGround);
+}
+
+// A frame whose way is longer than half a cube is tested in sub-steps: a one-cube wall across
+// x in [90, 100] stops the player at any frame period and speed, and a flyer climbs it from the
+// sub-step that meets it (10 up and that sub-step twice). Without the wall the player goes the
+// whole way, as one step would take it.
+TEST_F(PlayerTest, LongStepsDoNotPassThroughAWall) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        int64_t period;
+        float speedBefore;  // set as a script would
+        std::vector<int> keys;
+        float step;        // the frame's way
+        Float3 atTheWall;  // where the frame ends with the wall
+    };
+    const Float3 start(100.5f, ON_FLOOR, 100.f);
+    const Case cases[] = {
+        {"car at 55 ms", MVT_TYPE_CAR, 55000, 0.f, {'e'}, 11.f, start},
+        {"car at 70 ms", MVT_TYPE_CAR, 70000, 0.f, {'e'}, 14.f, start},
+        {"car at 100 ms", MVT_TYPE_CAR, 100000, 0.f, {'e'}, 20.f, start},
+        {"car at 200 ms", MVT_TYPE_CAR, 200000, 0.f, {'e'}, 20.f, start},
+        {"walker at a script's speed", MVT_TYPE_WALK, 10000, 30.1f, {}, 30.f, start},
+        {"flyer at a script's speed", MVT_TYPE_FLY, 10000, 30.1f, {}, 30.f, Float3(90.5f, ON_FLOOR + 10.f, 100.f)},
+    };
+    for (bool wall : {true, false}) {
+        std::vector<TestZone> zones = {zone(FLOOR_CENTRE, FLOOR_SIZE)};
+        if (wall) zones.push_back(zone(Float3(95.f, 5.f, 100.f), Float3(10.f, 10.f, 200.f)));
+        makeWorld(zones);
+        for (const Case& c : cases) {
+            scene3D->camera.setRotY(90.f);  // forward is -x
+            player->mvtType = c.type;
+            player->model->position = start;
+            player->isOnGround = true;
+            player->speedForward = c.speedBefore;
+            player->speedSide = player->speedVertical = 0.f;
+            hold(c.keys);
+            frame(c.period);
+            releaseAll();
+            const std::string name = std::string(c.name) + (wall ? ", wall" : ", no wall");
+            EXPECT_EQ(player->model->position, wall ? c.atTheWall : Float3(100.5f - c.step, ON_FLOOR, 100.f)) << name;
+            EXPECT_EQ(player->speedForward, wall ? 0.f : c.step) << name;
+        }
+        CaptureStdout quiet;
+        delete world;
+        world = nullptr;
+    }
+}
+
+// Falling from 200 units at long frame periods, the fall passes 20 units a frame after seven
+// frames: the one-cube floor still stops it, its top at most half a cube below the feet.
+TEST_F(PlayerTest, LongFallsLandOnAOneCubeFloor) {
+    makeWorld();
+    for (int64_t period : {100000, 150000, 200000}) {
+        player->model->position = Float3(100.f, 200.f, 100.f);
+        player->speedVertical = 0.f;
+        player->isOnGround = false;
+        float lowest = 200.f;
+        for (int i = 0; i < 40; ++i) {
+            frame(period);
+            lowest = std::min(lowest, player->model->position.y());
+        }
+        EXPECT_TRUE(player->isOnGround) << period;
+        EXPECT_EQ(player->speedVertical, 0.f) << period;
+        EXPECT_GE(lowest, 0.f) << period;
+        EXPECT_LE(player->model->position.y(), 5.f) << period;
+    }
 }
 
 TEST_F(PlayerTest, FootstepsOnlyOnTheGroundAndNotOverThemselves) {
