@@ -29,8 +29,8 @@ bool sendCloseRequest(unsigned long window) {
 
 }  // namespace
 
-// The close button ends the run as Escape does: the script's uninit function runs (a game that
-// saves there keeps its save) and the process exits with 0.
+// The close button ends the run as Escape does: the script's uninit function runs and the process
+// exits with 0.
 TEST(WindowCloseRun, CloseButtonRunsTheOrderlyShutdown) {
     EngineRun engine;
     writeGameFolder(engine.folder(), worldFileBytes({}),
