@@ -106,7 +106,9 @@ void Engine::loop() {
     for (int code : keyboardManager->keyEvents)
         if (lowerCase(code) == KEY_ESCAPE && !isCubeTypeDialogOpen()) running = false;
 
-    if (quitRequested) {
+    // The close button: the shutdown is the one Escape starts, but the frame ends here, as the
+    // window and its context are gone and there is nothing left to draw into.
+    if (quitRequested || isWindowClosed) {
         running = false;
         return;
     }

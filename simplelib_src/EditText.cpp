@@ -69,7 +69,9 @@ void EditText::handleKey(int code) {
             break;
         case 11: cursorPos = 0; break;
         default:
-            // Codes above 255 are special keys, never characters.
+            // Codes above 255 are special keys, never characters. The engine hands the editor
+            // only the low byte of a code, so this guard is never reached from there: in the
+            // cube-type dialog F11 (266) arrives as 10 and types a line end.
             if (!font || code < 0 || code > 255 || !font->isPrintable(static_cast<char>(code))) break;
             if (digitsOnly && (code < '0' || code > '9')) break;
             insertChar(static_cast<char>(code));

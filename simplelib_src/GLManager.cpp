@@ -23,6 +23,7 @@ bool mouseButtons[3] = {false, false, false};
 Int2 mousePosition(0, 0);
 Int2 mouseScenePosition(0, 0);
 std::vector<MouseEvent> mouseEvents;
+bool isWindowClosed = false;
 
 GLManager::GLManager(const std::string& programPath, const std::string& title, int width, int height, bool fullScreen) {
     // No GL context yet: none of these may touch GL in its constructor.
@@ -93,6 +94,11 @@ void initWindow(const std::string& programPath, const std::string& title, int wi
     glutCreateWindow(title.c_str());
     glutDisplayFunc(displayNothing);
 
+    // The close button must not end the process from inside the window library: the engine
+    // sees the flag and shuts down as after Escape, so the script's uninit function still runs.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCloseFunc(windowClosed);
+
     glutMouseFunc(mouseButton);
     glutMotionFunc(mouseMotion);
     glutPassiveMotionFunc(mousePassiveMotion);
@@ -139,9 +145,16 @@ int frameCapSleepMs(int64_t elapsedUs) {
     return static_cast<int>(MIN_FRAME_DURATION_US / 1000 - elapsedUs / 1000);
 }
 
-void showFrameNow() { glutSwapBuffers(); }
+void showFrameNow() {
+    if (!isWindowClosed) glutSwapBuffers();
+}
 
 int32_t loopEvent() {
+    if (isWindowClosed) {
+        keyboardManager->keyEvents.clear();
+        mouseEvents.clear();
+        return 0;
+    }
     int width = glutGet(GLUT_WINDOW_WIDTH);
     int height = glutGet(GLUT_WINDOW_HEIGHT);
     if (width != screenSize.x() || height != screenSize.y()) reshape(width, height);
@@ -227,3 +240,5 @@ static void motion(int x, int y, int state) {
 void mouseMotion(int x, int y) { motion(x, y, MOUSE_DRAGGED); }
 
 void mousePassiveMotion(int x, int y) { motion(x, y, MOUSE_MOVED); }
+
+void windowClosed() { isWindowClosed = true; }

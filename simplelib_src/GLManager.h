@@ -29,6 +29,9 @@ extern bool mouseButtons[3];                 // left, middle, right: held
 extern Int2 mousePosition;                   // latest pointer position, from motion events only
 extern Int2 mouseScenePosition;              // mousePosition in 2D scene coordinates
 extern std::vector<MouseEvent> mouseEvents;  // received during this frame's event dispatch
+// Set when the window manager's close button closed the window; the window and its GL context
+// are gone from then on, and the frame pump no longer touches them.
+extern bool isWindowClosed;
 
 // Owns the program-wide rendering singletons (scene2D, spriteManager, scene3D,
 // keyboardManager): created in that order before the window, deleted in the order
@@ -68,3 +71,4 @@ void specialKeyUp(int key, int x, int y);
 void mouseButton(int button, int state, int x, int y);
 void mouseMotion(int x, int y);
 void mousePassiveMotion(int x, int y);
+void windowClosed();

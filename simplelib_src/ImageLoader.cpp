@@ -134,6 +134,7 @@ struct JpegError {
     jmp_buf returnPoint;
     bool keepsMessage;  // for a caller that wants the failure back, instead of printing it
     char message[JMSG_LENGTH_MAX];
+    void (*libraryEmitMessage)(j_common_ptr, int);
 };
 
 // The library's message goes out as usual (or is kept); then control returns to the decoder
@@ -147,10 +148,11 @@ void jpegErrorExit(j_common_ptr info) {
     std::longjmp(error->returnPoint, 1);
 }
 
-// A file that ends early is a broken picture, not a grey-padded one.
+// A file that ends early is a broken picture, not a grey-padded one. Other messages go to the
+// library's own routine, which prints a picture's first warning and only counts the rest.
 void jpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
-    if (level < 0) (*info->err->output_message)(info);
+    reinterpret_cast<JpegError*>(info->err)->libraryEmitMessage(info, level);
 }
 }  // namespace
 
@@ -166,6 +168,7 @@ unsigned char* loadJpeg(FILE* file, const std::string& path, int& width, int& he
     info.err = jpeg_std_error(&jpegError.manager);
     std::printf("chmu2\n");
     jpegError.manager.error_exit = jpegErrorExit;
+    jpegError.libraryEmitMessage = jpegError.manager.emit_message;
     jpegError.manager.emit_message = jpegEmitMessage;
     jpegError.keepsMessage = error != nullptr;
     jpegError.message[0] = '\0';

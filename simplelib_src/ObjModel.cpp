@@ -34,8 +34,13 @@ ObjModel::ObjModel(const std::string& parFilename, float scale, float weldTolera
     glmDraw(model);
     glEndList();
     weldModel(model, COLLISION_WELD_TOLERANCE);
-    modelCache.push_back(ModelCacheEntry{parFilename, model, list, 1});
-    cacheIndex = static_cast<uint32_t>(modelCache.size() - 1);
+    // A released entry is taken again, so that a game whose objects keep leaving and re-entering
+    // the view does not grow the cache (and every lookup) for as long as it runs.
+    size_t slot = 0;
+    while (slot < modelCache.size() && modelCache[slot].nbUses > 0) ++slot;
+    if (slot == modelCache.size()) modelCache.push_back(ModelCacheEntry());
+    modelCache[slot] = ModelCacheEntry{parFilename, model, list, 1};
+    cacheIndex = static_cast<uint32_t>(slot);
     std::printf("...loading model done\n");
 }
 

@@ -9,13 +9,13 @@
 struct ModelData;
 
 struct ModelCacheEntry {
-    std::string filename;  // emptied when released; the entry then stays in place
+    std::string filename;  // emptied when released; the next model loaded takes the entry
     ModelData* model;
     unsigned int displayList;
     int nbUses;
 };
 
-// Only appended to, so an entry's position never changes.
+// A live entry never moves; released ones are reused before the list grows.
 extern std::vector<ModelCacheEntry> modelCache;
 
 class ObjModel : public Object3D {

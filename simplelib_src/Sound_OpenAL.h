@@ -4,11 +4,14 @@
 #include <string>
 
 // One OpenAL buffer and one source at the listener, so the sound is heard the same everywhere.
-// A file that cannot be read gives the null buffer: the sound plays silence.
+// A file that cannot be read gives the null buffer: the sound plays silence. The device has a
+// limited number of sources: a sound made past that limit has none (source 0) and, to play,
+// takes the source of a sound that is not playing.
 class Sound_OpenAL : public Sound_Abstract {
 public:
     unsigned int buffer;  // owned
-    unsigned int source;  // owned
+    unsigned int source;  // owned; 0 while the sound has none
+    float farX;           // the source's x position, kept for a source taken later
 
     static Sound_OpenAL* create(const std::string& name);
 
@@ -19,4 +22,7 @@ public:
 
 private:
     Sound_OpenAL(unsigned int buffer, unsigned int source);
+    // Takes the source of a sound that is not playing; false when every source plays.
+    bool takeIdleSource();
+    void attachSource(unsigned int source);
 };

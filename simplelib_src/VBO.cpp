@@ -13,7 +13,10 @@ bool isExtensionSupported(const char* extension) {
 }
 
 void initVBOExtension() {
-    ASSERT(isExtensionSupported("GL_ARB_vertex_buffer_object"));
+    // The blanks are part of the condition text the report shows.
+    // clang-format off
+    ASSERT(isExtensionSupported( "GL_ARB_vertex_buffer_object" ));
+    // clang-format on
     __glewGenBuffersARB = reinterpret_cast<PFNGLGENBUFFERSARBPROC>(platform::getGLProcAddress("glGenBuffersARB"));
     __glewBindBufferARB = reinterpret_cast<PFNGLBINDBUFFERARBPROC>(platform::getGLProcAddress("glBindBufferARB"));
     __glewBufferDataARB = reinterpret_cast<PFNGLBUFFERDATAARBPROC>(platform::getGLProcAddress("glBufferDataARB"));

@@ -30,23 +30,33 @@ static bool isScriptType(int32_t id) {
     return false;
 }
 
-// A type is loaded with its first object. The table of types is indexed by type number, and a
-// world file may name any number: the script's load function is called before the table grows
-// to the number, so that a number the script does not know ends in the script's report instead
-// of a table of billions of entries.
+// The table of types is indexed by type number, and a world file may name any number, so the
+// table grows only for a type the script knows (its load function exists; otherwise the call
+// below ends in the script's report) and only up to a bound. It grows before the load function
+// runs and never shrinks: a load function may draw the world, and the nested draw finds the
+// type's entry in place (still not loaded, so it loads the type again, as calls nest).
+const int32_t MAX_OBJECT_TYPE = 1 << 20;
+
+static void growTypeTable(int32_t id) {
+    if (id < static_cast<int32_t>(customObjectIsUsed.size())) return;
+    const std::string load = objectFunction("lua_load", id);
+    if (!currentScript->hasFunction(load.c_str())) currentScript->callScriptFunction(load.c_str());
+    if (id > MAX_OBJECT_TYPE)
+        FATAL_ERROR("Custom objects of type " + std::to_string(id) + ": type numbers above " +
+                    std::to_string(MAX_OBJECT_TYPE) + " are not supported");
+    customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
+    ASSERT(customObjectIsUsed[id] == 0);
+}
+
 static void loadTypeIfNeeded(int32_t id) {
-    const bool isListed = id < static_cast<int32_t>(customObjectIsUsed.size());
-    if (isListed && customObjectIsUsed[id] != OBJECT_NOT_LOADED) return;
+    if (customObjectIsUsed[id] != OBJECT_NOT_LOADED) return;
     currentScript->callScriptFunction(objectFunction("lua_load", id).c_str());
-    if (!isListed) {
-        customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
-        ASSERT(customObjectIsUsed[id] == 0);
-    }
     customObjectIsUsed[id] = OBJECT_LOADED;
 }
 
 void manageObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
+    growTypeTable(object.id);
     currentObject = &object;
     const Float3 d = object.position - currentWorld->player->model->position;
     distanceToPlayer = std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
@@ -57,6 +67,7 @@ void manageObject(CustomObject& object) {
 
 void drawObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
+    growTypeTable(object.id);
     glPushMatrix();
     glLoadMatrixf(scene3D->modelview);
     glTranslatef(object.position.x(), object.position.y(), object.position.z());

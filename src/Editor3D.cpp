@@ -6,10 +6,13 @@
 #include "GLManager.h"
 #include "Helpers.h"
 #include "Image.h"
+#include "ImageLoader.h"
 #include "IndexedWorld.h"
 #include "KeyboardManager.h"
 #include "Scene2D.h"
 #include "Scene3D.h"
+#include "ScriptHost.h"
+#include "ScriptState.h"
 #include "Sprite.h"
 #include "WorldIndexator.h"
 #include "platform/Platform.h"
@@ -113,6 +116,10 @@ static bool differOnEveryAxis(const Int3& a, const Int3& b) {
 }
 
 bool Editor3D::addCubeAggregate(const Int3& p, const Int3& q, int type) {
+    if (pendingAggregates) {
+        pendingAggregates->push_back(PendingAggregate{p, q, type});
+        return true;
+    }
     const Int3 lo = componentMin(p, q), hi = componentMax(p, q);
     const int R = regionSizeInCubes();
     Int3 rlo, rhi;
@@ -169,16 +176,82 @@ void Editor3D::handleDialogKey(int key) {
     if (++dialogStep < 11) return;
     dialogStep = 0;
     if (isModifyingCubeType) {
+        if (!dialogPicturesReadable("Could not modify cube aggregate type")) return;
         indexedWorld->getCubeType(currentCubeType)->modify(dialogTextureNames, dialogTextureRepeat, dialogIsCollidable);
         return;
     }
-    for (const std::string& name : dialogTextureNames)
-        if (!fileExists(CUBE_TEXTURES_FOLDER + name)) {
-            std::printf("Could not create new cube aggregate type, missing file : %s\n", name.c_str());
-            return;
-        }
+    if (!dialogPicturesReadable("Could not create new cube aggregate type")) return;
     indexedWorld->addCubeType(dialogTextureNames, dialogTextureRepeat, dialogIsCollidable);
     currentCubeType = indexedWorld->getNbCubeType() - 1;
+}
+
+// A type's faces are loaded from both folders when it is first drawn, and a picture that cannot
+// be loaded there ends the program: a type is taken only when every one of them reads. A name
+// missing from the first folder is reported bare, as it always was; the others with their folder.
+bool Editor3D::dialogPicturesReadable(const char* refusal) const {
+    for (const std::string& name : dialogTextureNames)
+        if (!fileExists(CUBE_TEXTURES_FOLDER + name)) {
+            std::printf("%s, missing file : %s\n", refusal, name.c_str());
+            return false;
+        }
+    for (const std::string& name : dialogTextureNames)
+        if (!fileExists(CUBE_SHADOWED_TEXTURES_FOLDER + name)) {
+            std::printf("%s, missing file : %s\n", refusal, (CUBE_SHADOWED_TEXTURES_FOLDER + name).c_str());
+            return false;
+        }
+    std::vector<std::string> paths;
+    for (const std::string& name : dialogTextureNames) paths.push_back(CUBE_TEXTURES_FOLDER + name);
+    for (const std::string& name : dialogTextureNames) paths.push_back(CUBE_SHADOWED_TEXTURES_FOLDER + name);
+    paths.push_back(CUBE_SHADOW_TEXTURE);  // every type holds it
+    for (const std::string& path : paths) {
+        int width = 0, height = 0;
+        bool isAlpha = false;
+        std::string why;
+        unsigned char* pixels = tryLoadImage(path, width, height, isAlpha, false, why);
+        if (!pixels) {
+            std::printf("%s, unreadable file : %s (%s)\n", refusal, path.c_str(), why.c_str());
+            return false;
+        }
+        delete[] pixels;
+    }
+    return true;
+}
+
+// The region table grows to the box of its regions and the new ones; past its limit that would
+// end the program, so the command that needs it is refused with nothing changed.
+bool Editor3D::tableCanHold(const Int3& lo, const Int3& hi) const {
+    int64_t count = 1;
+    std::string sizes;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t first = std::min<int64_t>(0, std::min(lo[axis], hi[axis]));
+        const int64_t last = std::max<int64_t>(worldIndexator->tableRegionSize[axis] - 1, std::max(lo[axis], hi[axis]));
+        count *= last - first + 1;
+        sizes += (axis ? " x " : "") + std::to_string(last - first + 1);
+    }
+    if (count <= MAX_TABLE_REGIONS) return true;
+    std::printf("Refused: the region table would need %s regions, beyond its limit of %lld\n", sizes.c_str(),
+                static_cast<long long>(MAX_TABLE_REGIONS));
+    return false;
+}
+
+// The regions of the cubes between two cursor points, by the centres of the corner cubes.
+bool Editor3D::tableCanHoldCubes(const Int3& p, const Int3& q) const {
+    const Float3 half(5.f, 5.f, 5.f);
+    return tableCanHold(worldIndexator->regionIndexOf(worldPoint(componentMin(p, q)) + half),
+                        worldIndexator->regionIndexOf(worldPoint(componentMax(p, q)) - half));
+}
+
+// An object of a type the script cannot load ends the program at its first update.
+bool Editor3D::scriptKnowsObjectType(int type) const {
+    if (!currentScript) return true;  // without a script objects are inert
+    for (const char* base : {"lua_load", "lua_manage", "lua_draw", "lua_unload"}) {
+        const std::string name = std::string(base) + "_" + std::to_string(type);
+        if (!currentScript->hasFunction(name.c_str())) {
+            std::printf("Refused: objects of type %d need the script function %s\n", type, name.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void Editor3D::openDialog(bool modify) {
@@ -201,7 +274,7 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
         case ' ':
             if (nbTypes < 1) return false;
             if (isAggregateStarted) {
-                if (differOnEveryAxis(aggregateStart, cursor))
+                if (differOnEveryAxis(aggregateStart, cursor) && tableCanHoldCubes(aggregateStart, cursor))
                     addCubeAggregate(aggregateStart, cursor, currentCubeType);
                 isAggregateStarted = false;
             } else {
@@ -240,7 +313,12 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
             }
             currentCubeType = 0;
             return true;
-        case 'x': indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType); return false;
+        case 'x': {
+            const Int3 region = worldIndexator->regionIndexOf(worldPoint(cursor));
+            if (tableCanHold(region, region) && scriptKnowsObjectType(currentObjectType))
+                indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType);
+            return false;
+        }
         case KEY_DELETE:
             if (f2)
                 indexedWorld->resetRegions();
@@ -284,7 +362,9 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
     }
     Int3 d = keyDirection(c);
     if (isLetterHeld('v')) {
-        if (d != Int3(0, 0, 0)) indexedWorld->swapRegionContents(worldPoint(cursor), d);
+        const Int3 region = worldIndexator->regionIndexOf(worldPoint(cursor));
+        if (d != Int3(0, 0, 0) && tableCanHold(region, region + d))
+            indexedWorld->swapRegionContents(worldPoint(cursor), d);
         return;
     }
     if (isHeld(KEY_F1 + 1)) d = d * static_cast<float>(regionSizeInCubes());
@@ -300,7 +380,20 @@ void Editor3D::generate(bool fromHeightmap) {
                     indexedWorld->getNbCubeType());
         return;
     }
+    // The terrain is drawn first and built only when the table can hold all of it, so that a
+    // refused generation adds nothing; the random draws are made once either way.
+    std::vector<PendingAggregate> pending;
+    pendingAggregates = &pending;
     generateTerrain(fromHeightmap, body, top);
+    pendingAggregates = nullptr;
+    if (pending.empty()) return;
+    Int3 lo = pending[0].corner1, hi = lo;
+    for (const PendingAggregate& a : pending) {
+        lo = componentMin(lo, componentMin(a.corner1, a.corner2));
+        hi = componentMax(hi, componentMax(a.corner1, a.corner2));
+    }
+    if (!tableCanHoldCubes(lo, hi)) return;
+    for (const PendingAggregate& a : pending) addCubeAggregate(a.corner1, a.corner2, a.type);
 }
 
 // The shadow computation needs the cursor's region in the table.

@@ -6,6 +6,7 @@
 #include "EditText.h"
 
 #include <string>
+#include <vector>
 
 class Font;
 class IndexedWorld;
@@ -50,7 +51,20 @@ public:
     int regionSizeInCubes() const;
 
 private:
+    // One call of addCubeAggregate held back while a generation is checked.
+    struct PendingAggregate {
+        Int3 corner1, corner2;
+        int type;
+    };
+    std::vector<PendingAggregate>* pendingAggregates = nullptr;  // set while generation is checked
+
     void handleDialogKey(int key);
+    // Whether the six pictures of the dialog can be read in both folders; prints the refusal.
+    bool dialogPicturesReadable(const char* refusal) const;
+    // Whether the region table may grow over the table indices lo to hi; prints the refusal.
+    bool tableCanHold(const Int3& lo, const Int3& hi) const;
+    bool tableCanHoldCubes(const Int3& corner1, const Int3& corner2) const;
+    bool scriptKnowsObjectType(int type) const;
     void openDialog(bool modify);
     void handleCursorKey(int c, int nbObjectTypes);
     void generate(bool fromHeightmap);

@@ -25,7 +25,7 @@
 #include <cinttypes>
 #include <cmath>  // std::nearbyint: halves to even under the default rounding mode
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,10 +45,13 @@ int32_t truncatedInteger(double v) {
 
 namespace {
 
-// Live handles by kind: a handle of the wrong kind, or one used after its unload, is reported
-// instead of being followed.
-std::set<Animated3DModel*> liveModels;
-std::set<Sprite*> liveSprites;
+// Scripts hold serial numbers, never addresses: the allocator hands a freed address to the next
+// object of its size, so an address handle would outlive its unload and reach the next object.
+// A serial is never given twice, and one that is not live (released, of the other kind, or not a
+// handle at all) looks up as null, which the functions' checks report.
+uintptr_t lastSerial = 0;
+std::map<uintptr_t, Animated3DModel*> liveModels;
+std::map<uintptr_t, Sprite*> liveSprites;
 
 float floatArgument(lua_State* lua, int index) { return static_cast<float>(lua_tonumber(lua, index)); }
 
@@ -69,22 +72,19 @@ std::string textArgument(lua_State* lua, int index, const char* function) {
     return std::string(text, length);
 }
 
-// Null for a value that is not a userdata; the caller's check reports it.
+uintptr_t serialArgument(lua_State* lua, int index) { return reinterpret_cast<uintptr_t>(lua_touserdata(lua, index)); }
+
 template <typename T>
-T* handleArgument(lua_State* lua, int index) {
-    return static_cast<T*>(lua_touserdata(lua, index));
+void pushHandle(lua_State* lua, std::map<uintptr_t, T*>& live, T* object) {
+    live[++lastSerial] = object;
+    lua_pushlightuserdata(lua, reinterpret_cast<void*>(lastSerial));
 }
 
-Animated3DModel* liveModel(Animated3DModel* modelp, const char* function) {
-    if (!liveModels.count(modelp))
-        FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a loaded model");
-    return modelp;
-}
-
-Sprite* liveSprite(Sprite* spritep, const char* function) {
-    if (!liveSprites.count(spritep))
-        FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a loaded sprite");
-    return spritep;
+// The live object of the handle, or null.
+template <typename T>
+T* handleArgument(lua_State* lua, int index, const std::map<uintptr_t, T*>& live) {
+    const auto found = live.find(serialArgument(lua, index));
+    return found == live.end() ? nullptr : found->second;
 }
 
 Sound_Abstract* liveSound(Sound_Abstract* soundp, const char* function) {
@@ -109,9 +109,7 @@ void pushFloat3(lua_State* lua, const Float3& v) {
 int load3DModel(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Animated3DModel* model = new Animated3DModel({textArgument(lua, 1, "load3DModel")}, 1.f);
-    liveModels.insert(model);
-    lua_pushlightuserdata(lua, model);
+    pushHandle(lua, liveModels, new Animated3DModel({textArgument(lua, 1, "load3DModel")}, 1.f));
     return 1;
 }
 
@@ -122,26 +120,25 @@ int load3DModelAnimated(lua_State* lua) {
     for (int i = 2; i <= argc; ++i) frames.push_back(textArgument(lua, i, "load3DModelAnimated"));
     Animated3DModel* model = new Animated3DModel(frames, 1.f);
     model->framePeriod = truncatedInteger(lua_tonumber(lua, 1));
-    liveModels.insert(model);
-    lua_pushlightuserdata(lua, model);
+    pushHandle(lua, liveModels, model);
     return 1;
 }
 
 int draw3DModel(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
     ASSERT(modelp != 0);
-    liveModel(modelp, "draw3DModel")->draw();
+    modelp->draw();
     return 0;
 }
 
 int unload3DModel(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
     ASSERT(modelp != 0);
-    liveModels.erase(liveModel(modelp, "unload3DModel"));
+    liveModels.erase(serialArgument(lua, 1));
     delete modelp;
     return 0;
 }
@@ -151,18 +148,15 @@ int unload3DModel(lua_State* lua) {
 int load2DSprite(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sprite* sprite = spriteManager->addSprite(textArgument(lua, 1, "load2DSprite"), 1);
-    liveSprites.insert(sprite);
-    lua_pushlightuserdata(lua, sprite);
+    pushHandle(lua, liveSprites, spriteManager->addSprite(textArgument(lua, 1, "load2DSprite"), 1));
     return 1;
 }
 
 int draw2DSprite(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 3);
-    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    Sprite* spritep = handleArgument(lua, 1, liveSprites);
     ASSERT(spritep != 0);
-    liveSprite(spritep, "draw2DSprite");
     spritep->position = Int2(screenArgument(lua, 2), screenArgument(lua, 3));
     spritep->geometryDirty = true;
     spritep->draw();
@@ -172,9 +166,9 @@ int draw2DSprite(lua_State* lua) {
 int unload2DSprite(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    Sprite* spritep = handleArgument(lua, 1, liveSprites);
     ASSERT(spritep != 0);
-    liveSprites.erase(liveSprite(spritep, "unload2DSprite"));
+    liveSprites.erase(serialArgument(lua, 1));
     spriteManager->removeSprite(spritep);
     return 0;
 }
@@ -261,12 +255,19 @@ int getPeriodDuration(lua_State* lua) {
 
 // Global variables
 
+// A name ends at its first zero byte, as the saved-game reader reads it back: the whole text
+// would be saved under one name and loaded under another.
+std::string variableName(lua_State* lua, const char* function) {
+    const std::string text = textArgument(lua, 1, function);
+    return text.substr(0, text.find('\0'));
+}
+
 int setGlobalVar(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 2);
     ASSERT(lua_isstring(lua, 1));
     ASSERT(lua_isnumber(lua, 2));
-    globalVars[textArgument(lua, 1, "setGlobalVar")] = truncatedInteger(lua_tonumber(lua, 2));
+    globalVars[variableName(lua, "setGlobalVar")] = truncatedInteger(lua_tonumber(lua, 2));
     return 0;
 }
 
@@ -274,7 +275,7 @@ int getGlobalVar(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
     ASSERT(lua_isstring(lua, 1));
-    const auto found = globalVars.find(textArgument(lua, 1, "getGlobalVar"));
+    const auto found = globalVars.find(variableName(lua, "getGlobalVar"));
     lua_pushinteger(lua, found == globalVars.end() ? 0 : found->second);
     return 1;
 }
@@ -285,7 +286,7 @@ int addToGlobalVar(lua_State* lua) {
     ASSERT(lua_isstring(lua, 1));
     ASSERT(lua_isnumber(lua, 2));
     const int32_t delta = truncatedInteger(lua_tonumber(lua, 2));
-    const std::string name = textArgument(lua, 1, "addToGlobalVar");
+    const std::string name = variableName(lua, "addToGlobalVar");
     const auto found = globalVars.find(name);
     // Two's-complement wrap-around, without signed overflow.
     const int32_t value =
@@ -406,26 +407,25 @@ int setCurrentObjectPosition(lua_State* lua) {
 int setModelAnimationSpeed(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 2);
-    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
     ASSERT(modelp != 0);
     // A speed of 0 (or NaN) gives the longest period the frame clock can hold.
     const float speed = floatArgument(lua, 2);
-    liveModel(modelp, "setModelAnimationSpeed")->framePeriod =
-        speed == 0.f || speed != speed ? INT32_MAX : truncatedInteger(100000.f / speed);
+    modelp->framePeriod = speed == 0.f || speed != speed ? INT32_MAX : truncatedInteger(100000.f / speed);
     return 0;
 }
 
-int setAnimationPlaying(lua_State* lua, bool playing, const char* function) {
+int setAnimationPlaying(lua_State* lua, bool playing) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument<Animated3DModel>(lua, 1);
+    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
     ASSERT(modelp != 0);
-    liveModel(modelp, function)->isPlaying = playing;
+    modelp->isPlaying = playing;
     return 0;
 }
 
-int stopModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, false, "stopModelAnimation"); }
-int startModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, true, "startModelAnimation"); }
+int stopModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, false); }
+int startModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, true); }
 
 // Player movement type: every change stops the player.
 
@@ -481,7 +481,7 @@ int loadSound(lua_State* lua) {
 int playSound(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sound_Abstract* soundp = handleArgument<Sound_Abstract>(lua, 1);
+    Sound_Abstract* soundp = static_cast<Sound_Abstract*>(lua_touserdata(lua, 1));
     ASSERT(soundp != 0);
     liveSound(soundp, "playSound")->play(false);
     return 0;
@@ -490,7 +490,7 @@ int playSound(lua_State* lua) {
 int isPlayingSound(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sound_Abstract* soundp = handleArgument<Sound_Abstract>(lua, 1);
+    Sound_Abstract* soundp = static_cast<Sound_Abstract*>(lua_touserdata(lua, 1));
     ASSERT(soundp != 0);
     lua_pushinteger(lua, liveSound(soundp, "isPlayingSound")->isPlaying() ? 1 : 0);
     return 1;
@@ -535,9 +535,8 @@ void drawCentred(Sprite* sprite) {
 int drawSpriteFullscreen(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    Sprite* spritep = handleArgument(lua, 1, liveSprites);
     ASSERT(spritep != 0);
-    liveSprite(spritep, "drawSpriteFullscreen");
     clearScreen(BLACK);
     drawCentred(spritep);
     isFullScreenSpriteDrawn = true;
@@ -547,9 +546,8 @@ int drawSpriteFullscreen(lua_State* lua) {
 int drawSpriteFullscreenStretched(lua_State* lua) {
     int argc = lua_gettop(lua);
     ASSERT(argc == 1);
-    Sprite* spritep = handleArgument<Sprite>(lua, 1);
+    Sprite* spritep = handleArgument(lua, 1, liveSprites);
     ASSERT(spritep != 0);
-    liveSprite(spritep, "drawSpriteFullscreenStretched");
     clearScreen(BLACK);
     spritep->fitInto(scene2D->sceneSize);
     drawCentred(spritep);
@@ -670,8 +668,13 @@ void registerScriptFunctions(lua_State* lua) {
 }
 
 void forgetScriptHandles() {
-    for (Animated3DModel* model : liveModels) delete model;
+    for (const auto& model : liveModels) delete model.second;
     liveModels.clear();
-    for (Sprite* sprite : liveSprites) spriteManager->removeSprite(sprite);
+    for (const auto& sprite : liveSprites) spriteManager->removeSprite(sprite.second);
     liveSprites.clear();
+}
+
+Animated3DModel* liveScriptModel(void* handle) {
+    const auto found = liveModels.find(reinterpret_cast<uintptr_t>(handle));
+    return found == liveModels.end() ? nullptr : found->second;
 }

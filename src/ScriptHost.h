@@ -20,6 +20,8 @@ public:
 
     // Calls the script's global function `name` with no arguments; its result is dropped.
     void callScriptFunction(const char* name);
+    // Whether the script defines a global function `name`.
+    bool hasFunction(const char* name);
     // "lua_getNbObjects", rounded to the nearest integer (halves to even).
     int32_t getNbObjects();
     [[noreturn]] void reportScriptError(const char* functionName, bool isInFile);

@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 World::World(Font* font_, SoundManager* soundManager)
@@ -74,7 +75,7 @@ void World::manage(ScriptHost* script) {
     if (keyboardManager->keys[static_cast<int>('i')])
         viewDistance += periodDuration * 0.001;
     else if (keyboardManager->keys[static_cast<int>('k')])
-        viewDistance -= periodDuration * 0.001;
+        viewDistance = std::max(static_cast<float>(viewDistance - periodDuration * 0.001), MIN_VIEW_DISTANCE);
     player->movePlayer(*this);
 }
 

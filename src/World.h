@@ -12,6 +12,10 @@ class ScriptHost;
 class Sky;
 class SoundManager;
 
+// The K key stops lowering the view distance here: at a few units the water has no size and at
+// none the far plane is not in front of the camera.
+const float MIN_VIEW_DISTANCE = 10.f;
+
 class World : public Object3D {
 public:
     bool editorMode;

@@ -6,8 +6,10 @@
 #include "Scene3D.h"
 
 #include <GL/freeglut.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -174,4 +176,15 @@ TEST_F(WindowTest, ExtensionsFileListsTheContext) {
     ASSERT_EQ(s.rfind("supported:", 0), 0u);
     EXPECT_EQ(s.substr(s.size() - 2), " :");
     EXPECT_NE(s.find("GL_ARB_vertex_buffer_object"), std::string::npos);
+}
+
+// Without buffer objects the engine stops at start with the condition written as it always was.
+TEST(WindowDeathTest, NoBufferObjectsReportsTheCondition) {
+    EXPECT_EXIT(
+        {
+            setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_vertex_buffer_object", 1);
+            ensureGLContext();
+        },
+        testing::ExitedWithCode(1),
+        testing::HasSubstr("Condition: isExtensionSupported( \"GL_ARB_vertex_buffer_object\" )\n"));
 }

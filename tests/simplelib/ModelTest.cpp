@@ -211,11 +211,30 @@ TEST_F(ModelTest, CacheSharesOneLoadPerFile) {
     EXPECT_EQ(release.take(), "Ungetting model 'c.obj'\nUnloading model c.obj ...\n... unloading model done\n");
     EXPECT_EQ(modelCache[index].filename, "");
 
-    CaptureStdout again;
-    ObjModel reloaded("c.obj", 1.f, 0.f);
-    again.take();
-    EXPECT_EQ(reloaded.cacheIndex, modelCache.size() - 1);
-    EXPECT_GT(reloaded.cacheIndex, index);
+    // A released entry is taken by the next load: models that keep being loaded and released
+    // (objects leaving and re-entering the view) do not grow the cache. The lines stay.
+    const size_t size = modelCache.size();
+    write("d.obj", std::string(square) + "f 1 2 3\n");
+    for (int round = 0; round < 20; ++round)
+        for (const char* name : {"c.obj", "d.obj"}) {
+            CaptureStdout again;
+            ObjModel* reloaded = new ObjModel(name, 1.f, 0.f);
+            ObjModel* shared = new ObjModel(name, 1.f, 0.f);
+            EXPECT_EQ(shared->cacheIndex, reloaded->cacheIndex);
+            EXPECT_EQ(modelCache[reloaded->cacheIndex].filename, name);
+            EXPECT_EQ(modelCache[reloaded->cacheIndex].nbUses, 2);
+            delete shared;
+            delete reloaded;
+            const std::string out = again.take();
+            EXPECT_EQ(out.rfind(std::string("Loading model '") + name + "' ... \n", 0), 0u) << out;
+            EXPECT_NE(out.find(std::string("Unloading model ") + name + " ...\n"), std::string::npos) << out;
+        }
+    EXPECT_EQ(modelCache.size(), size);
+    // Two live models of different files never share an entry.
+    CaptureStdout quiet;
+    ObjModel c("c.obj", 1.f, 0.f), d("d.obj", 1.f, 0.f);
+    EXPECT_NE(c.cacheIndex, d.cacheIndex);
+    EXPECT_LE(modelCache.size(), size + 1);
 }
 
 TEST_F(ModelTest, AnimationSteps) {

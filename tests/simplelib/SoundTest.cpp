@@ -120,3 +120,37 @@ TEST(SoundOutputDeathTest, PlayedToneReachesTheDevice) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+// Every distinct sound keeps a source, and the device has only so many (here 4): a sound made
+// past the limit takes the source of one that is not playing, so it is heard all the same.
+TEST(SoundSourcesDeathTest, SoundsPastTheSourceLimitStillPlay) {
+    EXPECT_EXIT(
+        {
+            TempFolder folder;
+            std::ofstream("alsoft.conf") << "[general]\nsources=4\n";
+            setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
+            writeTone("tone.wav", 0.1, 0.5);
+            SoundManager* manager = new SoundManager("cubist-tests");
+            std::vector<Sound_Abstract*> sounds;
+            std::string name = "tone.wav";
+            for (int i = 0; i < 6; ++i, name = "./" + name) sounds.push_back(manager->getSound(name));
+            if (dynamic_cast<Sound_OpenAL*>(sounds[5])->source != 0) std::exit(2);  // the limit holds
+            for (Sound_Abstract* sound : sounds) {
+                sound->play(false);
+                if (!sound->isPlaying()) std::exit(3);
+                if (!waitUntil(sound, false, 3000)) std::exit(4);
+            }
+            // While four play, a fifth has no source to take: it stays silent, the others play on.
+            for (int i = 0; i < 4; ++i) sounds[i]->play(false);
+            sounds[4]->play(false);
+            if (sounds[4]->isPlaying() || !sounds[0]->isPlaying()) std::exit(5);
+            for (int i = 0; i < 4; ++i) waitUntil(sounds[i], false, 3000);
+            sounds[4]->play(true);  // waits for its end
+            sounds[5]->setFarPosition(0);
+            sounds[5]->play(false);
+            if (!sounds[5]->isPlaying()) std::exit(6);
+            delete manager;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

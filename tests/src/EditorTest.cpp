@@ -17,8 +17,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -237,14 +239,128 @@ TEST_F(EditorTest, DialogEscapeAndMissingTextures) {
     EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3);
     EXPECT_EQ(editor->dialogStep, 0);
 
-    // Modify takes the names without checking them.
+    // Modify checks the names as adding does; refused, the type stays as it was.
     editor->currentCubeType = 1;
-    press('m', {F3});
-    type("c.png");
-    for (int i = 0; i < 6; ++i) press(13);
-    for (char answer : {'n', 'y', 'n', 'y'}) press(answer);
+    auto modifyTo = [this](const std::string& name) {
+        press('m', {F3});
+        type(name);
+        for (int i = 0; i < 6; ++i) press(13);
+        for (char answer : {'n', 'y', 'n'}) press(answer);
+        return press('y');
+    };
+    EXPECT_EQ(modifyTo("c.png"), "Could not modify cube aggregate type, missing file : c.png\n");
+    EXPECT_EQ(world->indexedWorld.getCubeType(1)->faceTextureNames[5], "green.png");
+    EXPECT_FALSE(world->indexedWorld.getCubeType(1)->textureRepeat[1]);
+    writeCubeTexture(".", "c.png", 1, 2, 3);
+    EXPECT_EQ(modifyTo("c.png"), "");
     EXPECT_EQ(world->indexedWorld.getCubeType(1)->faceTextureNames[5], "c.png");
     EXPECT_TRUE(world->indexedWorld.getCubeType(1)->isCollidable);
+}
+
+// A type's pictures are loaded from both folders when it is first drawn, where a missing or
+// unreadable one ends the program: adding and modifying refuse them with one line instead.
+TEST_F(EditorTest, DialogRefusesPicturesThatCannotBeLoaded) {
+    struct Case {
+        const char* what;
+        const char* shadowedBytes;  // null: no file in cube_shadowed_textures/
+        const char* plainBytes;     // null: the proper picture in cube_textures/
+        const char* line;
+    };
+    const Case cases[] = {
+        {"only in the first folder", nullptr, nullptr, "missing file : cube_shadowed_textures/d.png\n"},
+        {"not a picture", "", "this is text", "unreadable file : cube_textures/d.png ("},
+        {"a broken shadowed picture", "\x89PNG\r\n\x1a\n", nullptr, "unreadable file : cube_shadowed_textures/d.png ("},
+    };
+    for (const Case& c : cases) {
+        writeCubeTexture(".", "d.png", 9, 9, 9);
+        if (c.plainBytes) writeFileBytes("cube_textures/d.png", c.plainBytes);
+        if (c.shadowedBytes)
+            writeFileBytes("cube_shadowed_textures/d.png", c.shadowedBytes);
+        else
+            std::remove("cube_shadowed_textures/d.png");
+        for (bool modify : {false, true}) {
+            editor->currentCubeType = 2;
+            press(modify ? 'm' : 'q', {F3});
+            type("d.png");
+            for (int i = 0; i < 6; ++i) press(13);
+            for (char answer : {'n', 'n', 'n'}) press(answer);
+            const std::string out = press('y');
+            const std::string refusal = std::string(modify ? "Could not modify cube aggregate type, "
+                                                           : "Could not create new cube aggregate type, ") +
+                                        c.line;
+            EXPECT_EQ(out.rfind(refusal, 0), 0u) << c.what << ": " << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what << ": " << out;
+            EXPECT_EQ(world->indexedWorld.getNbCubeType(), 3) << c.what;
+            EXPECT_EQ(world->indexedWorld.getCubeType(2)->faceTextureNames[0], "blue.png") << c.what;
+            EXPECT_EQ(editor->dialogStep, 0);
+        }
+    }
+    // The overlay, which loads the current type's pictures, still draws.
+    CaptureStdout quiet;
+    editor->drawEditorOverlay(font, 0);
+}
+
+// From the origin, 127 regions along each axis would need a table of 129 x 129 x 129 regions,
+// beyond the limit of 2^21: every command that would grow the table that far is refused with
+// one line, and nothing changes.
+TEST_F(EditorTest, CommandsBeyondTheRegionTableLimitAreRefused) {
+    const Int3 far(127 * 32, 127 * 32, 127 * 32);
+    const std::string refusal = "Refused: the region table would need ";
+    struct Case {
+        const char* what;
+        std::function<std::string()> command;
+    };
+    const Case cases[] = {
+        {"aggregate ending there",
+         [&] {
+             press(' ');
+             editor->cursor = far + Int3(1, 1, 1);
+             return press(' ');
+         }},
+        {"aggregate starting there",
+         [&] {
+             editor->cursor = far + Int3(1, 1, 1);
+             press(' ');
+             editor->cursor = Int3(0, 0, 0);
+             return press(' ');
+         }},
+        {"object",
+         [&] {
+             editor->cursor = far;
+             return press('x');
+         }},
+        {"swap",
+         [&] {
+             editor->cursor = far - Int3(32, 0, 0);
+             return press(KEY_LEFT, {'v'});
+         }},
+        {"generation",
+         [&] {
+             editor->cursor = far;
+             const std::string out = press('g');
+             return out.substr(out.find('\n') + 1);
+         }},
+    };
+    const int nbZones = static_cast<int>(allZones().size());
+    for (const Case& c : cases) {
+        editor->cursor = far;
+        editor->currentCubeType = 0;
+        const std::string out = c.command();
+        EXPECT_EQ(out.rfind(refusal, 0), 0u) << c.what << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what << ": " << out;
+        EXPECT_EQ(worldIndexator->tableRegionSize, Int3(2, 2, 2)) << c.what;
+        EXPECT_EQ(static_cast<int>(allZones().size()), nbZones) << c.what;
+        EXPECT_EQ(nbObjects(), 0u) << c.what;
+        EXPECT_FALSE(editor->isAggregateStarted) << c.what;
+    }
+    editor->cursor = far;
+    EXPECT_EQ(press('x'), refusal + "129 x 129 x 129 regions, beyond its limit of 2097152\n");
+    // Near the origin the same commands still build.
+    editor->cursor = Int3(0, 0, 0);
+    press(' ');
+    editor->cursor = Int3(40, 1, 1);
+    EXPECT_EQ(press(' '), "");
+    EXPECT_EQ(static_cast<int>(allZones().size()), nbZones + 2);
 }
 
 TEST_F(EditorTest, RemovingTypesAndRegions) {

@@ -145,6 +145,14 @@ TEST_F(ScriptTest, GlobalVariables) {
     EXPECT_EQ(globalVars, expected);
 }
 
+// The saved-game reader cuts names at their first zero byte; the functions do the same, so a
+// save and a load never rename a variable.
+TEST_F(ScriptTest, GlobalVariableNamesEndAtAZeroByte) {
+    EXPECT_EQ(run("setGlobalVar('a\\0b', 5) print(getGlobalVar('a\\0c')) print(addToGlobalVar('a\\0', 1))"),
+              "lua print: 5\nlua print: 6\ndone.\n");
+    EXPECT_EQ(globalVars, (std::map<std::string, int32_t>{{"a", 6}}));
+}
+
 TEST_F(ScriptTest, PlayerCameraAndMovement) {
     const std::string out =
         run("setCameraAngleAndDistance(10, 20, 30) local x, y, d = getCameraAngleAndDistance()"
@@ -231,9 +239,21 @@ TEST_F(ScriptDeathTest, ScriptErrorsAndFailedChecks) {
         {"playSound(false)", "Condition: soundp != 0"},
         {"drawText(nil, 1, 2)", "Script function drawText: argument 1 is not a text"},
         {"print(true)", "Script function print: argument 1 is not a text"},
-        {"draw3DModel(load2DSprite('water.png'))", "Script function draw3DModel: the handle is not a loaded model"},
-        {"local s = load2DSprite('water.png') unload2DSprite(s) draw2DSprite(s, 0, 0)",
-         "Script function draw2DSprite: the handle is not a loaded sprite"},
+        // Handles are serial numbers, never reused: one of the other kind, or released, is no
+        // handle at all, even when the allocator gave a freed address to the next object.
+        {"draw3DModel(load2DSprite('water.png'))", "Condition: modelp != 0"},
+        {"drawSpriteFullscreen(load3DModel('obj_player/player_frame1.obj'))", "Condition: spritep != 0"},
+        {"local s = load2DSprite('water.png') unload2DSprite(s) draw2DSprite(s, 0, 0)", "Condition: spritep != 0"},
+        {"a = load2DSprite('water.png') unload2DSprite(a) b = load2DSprite('water.png') draw2DSprite(a, 0, 0)",
+         "Condition: spritep != 0"},
+        {"a = load2DSprite('water.png') unload2DSprite(a) b = load2DSprite('water.png') unload2DSprite(a)",
+         "Condition: spritep != 0"},
+        {"m = load3DModel('obj_player/player_frame1.obj') unload3DModel(m)"
+         "m2 = load3DModel('obj_player/player_frame1.obj') stopModelAnimation(m)",
+         "Condition: modelp != 0"},
+        {"m = load3DModel('obj_player/player_frame1.obj') unload3DModel(m)"
+         "m2 = load3DModel('obj_player/player_frame1.obj') unload3DModel(m)",
+         "Condition: modelp != 0"},
         {"playSound(load2DSprite('water.png'))", "Script function playSound: the handle is not a sound"},
     };
     for (const Case& c : cases)
@@ -274,6 +294,13 @@ TEST_F(ScriptDeathTest, UnknownObjectTypeEndsInTheReportWithoutGrowingToItsNumbe
             update();
         },
         testing::ExitedWithCode(1), "lua \\('calling function lua_load_2000000000'\\)");
+}
+
+TEST_F(ScriptDeathTest, ObjectTypesAreBounded) {
+    run("function lua_load_2000000() end function lua_manage_2000000() end", {{{10.f, 0.f, 0.f}, 2000000}});
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    EXPECT_EXIT(update(), testing::ExitedWithCode(1),
+                testing::HasSubstr("Custom objects of type 2000000: type numbers above 1048576 are not supported"));
 }
 
 TEST_F(ScriptDeathTest, MissingScriptFile) {
@@ -369,6 +396,56 @@ TEST_F(ScriptTest, UnloadingTheScriptUnloadsTypesInOrder) {
     EXPECT_EQ(out.take(), "lua print: unload 0\nlua print: unload 4\n");
 }
 
+// Loading may draw the world, whose objects load their types in turn (calls nest). The table
+// of types grows before a load function runs and never shrinks: a nested load of the same type
+// runs it again, one of a higher type keeps its entry, and every loaded type is unloaded.
+TEST_F(ScriptTest, LoadFunctionsThatDrawTheWorld) {
+    run("function lua_getNbObjects() return 5 end\n"
+        "function lua_load_0() if not busy then busy = 1 draw3DWorld() busy = nil end print('load 0') end\n"
+        "function lua_manage_0() end\n"
+        "function lua_draw_0() end\n"
+        "function lua_unload_0() print('unload 0') end\n"
+        "function lua_load_4() print('load 4') end\n"
+        "function lua_manage_4() end\n"
+        "function lua_draw_4() end\n"
+        "function lua_unload_4() print('unload 4') end\n",
+        {{{10.f, 0.f, 0.f}, 0}, {{20.f, 0.f, 0.f}, 4}});
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    world->viewDistance = worldIndexator->viewDistance = 1500.f;
+    currentScript = host;
+    // The nested draw loads 0 again and 4 before the outer load of 0 ends.
+    std::string out = update();
+    EXPECT_EQ(out.find("lua print: load 0\nlua print: load 4\nlua print: load 0\n"), 0u) << out;
+    EXPECT_EQ(customObjectIsUsed, (std::vector<int32_t>{OBJECT_USED, 0, 0, 0, OBJECT_USED}));
+    scene3D->camera.position() = Float3(100000.f, 0.f, 0.f);
+    EXPECT_EQ(update(), "lua print: unload 0\nlua print: unload 4\n");
+}
+
+TEST_F(ScriptTest, EditorPlacesOnlyObjectsTheScriptCanRun) {
+    run(OBJECT_SCRIPT);
+    currentScript = host;
+    Editor3D& editor = world->editor;
+    struct Case {
+        int type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {4, "Refused: objects of type 4 need the script function lua_draw_4\n"},
+        {7, "Refused: objects of type 7 need the script function lua_load_7\n"},
+    };
+    for (const Case& c : cases) {
+        editor.currentObjectType = c.type;
+        CaptureStdout out;
+        editor.handleEditorKey('x', 10);
+        EXPECT_EQ(out.take(), c.line) << c.type;
+    }
+    const Region* region = worldIndexator->regionAt(Float3(0.f, 0.f, 0.f));
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->objects.size(), 1u);
+    EXPECT_EQ(region->objects[0].id, 0);
+}
+
 TEST_F(ScriptTest, NegativeTypesNeverReachTheScript) {
     run(OBJECT_SCRIPT, {{{10.f, 0.f, 0.f}, -3}, {{20.f, 0.f, 0.f}, -3}});
     scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
@@ -379,15 +456,16 @@ TEST_F(ScriptTest, NegativeTypesNeverReachTheScript) {
 }
 
 // The period follows the speed; a speed of 0 or NaN gives the longest period, never undefined
-// behaviour. The script prints the handle, which is the model's address.
+// behaviour. The script prints the handle, which names the model.
 TEST_F(ScriptTest, AnimationSpeedSetsThePeriod) {
     const std::string out =
         run("m = load3DModelAnimated(40, 'obj_player/player_frame1.obj', 'obj_player/player_frame2.obj')"
             "print(m)");
     const size_t printed = out.find("lua print: ");
     ASSERT_NE(printed, std::string::npos) << out;
-    const long long address = std::stoll(out.substr(printed + std::string("lua print: ").size()));
-    Animated3DModel* model = reinterpret_cast<Animated3DModel*>(static_cast<intptr_t>(address));
+    const long long handle = std::stoll(out.substr(printed + std::string("lua print: ").size()));
+    Animated3DModel* model = liveScriptModel(reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
+    ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->framePeriod, 40);
     EXPECT_EQ(model->frames.size(), 2u);
     struct Case {

@@ -22,6 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A game folder with a red cube type 0 and a blue one 1 (both collidable in the file), and a
@@ -120,6 +122,33 @@ TEST_F(WorldTest, ViewDistanceKeysOnlyInPlayModeAndLowerCase) {
         keyboardManager->keys[c.key] = false;
         EXPECT_EQ(world->viewDistance, c.expected) << static_cast<char>(c.key) << " editor " << c.editor;
     }
+    periodDuration = savedPeriod;
+}
+
+// K holds the view distance at a small positive floor: below it the water had no size and a
+// NaN centre, and at 0 the far plane was not in front of the camera.
+TEST_F(WorldTest, ViewDistanceKeepsAFloor) {
+    makeWorld();
+    const int64_t savedPeriod = periodDuration;
+    periodDuration = 200000;
+    struct Case {
+        float before, after;
+    };
+    const Case cases[] = {{250.f, 50.f}, {210.f, 10.f}, {150.f, MIN_VIEW_DISTANCE}, {10.f, MIN_VIEW_DISTANCE}};
+    for (const Case& c : cases) {
+        world->viewDistance = c.before;
+        keyboardManager->keys['k'] = true;
+        world->manage(nullptr);
+        keyboardManager->keys['k'] = false;
+        EXPECT_EQ(world->viewDistance, c.after) << c.before;
+    }
+    EXPECT_EQ(MIN_VIEW_DISTANCE, 10.f);
+    CaptureStdout quiet;
+    world->placeWorldCamera();
+    world->draw();
+    EXPECT_GT(scene3D->farPlane, 0.f);
+    EXPECT_GT(world->indexedWorld.water->size, 0.f);
+    EXPECT_FALSE(std::isnan(world->indexedWorld.water->position.x()));
     periodDuration = savedPeriod;
 }
 
