@@ -4,6 +4,8 @@
 // (one unit = 10 world units) unless a name says otherwise.
 #include "BasicVector.h"
 #include "EditText.h"
+#include "EditorAutosave.h"
+#include "EditorHistory.h"
 
 #include <string>
 
@@ -28,6 +30,8 @@ public:
     EditText editText;
     IndexedWorld* indexedWorld;  // not owned
     float cameraDistance;        // world units from the cursor
+    EditorHistory history;       // Ctrl + Z and Ctrl + Y
+    EditorAutosave autosave;
 
     Editor3D(Font* font, IndexedWorld* indexedWorld);
 
@@ -50,6 +54,9 @@ public:
     int regionSizeInCubes() const;
 
 private:
+    bool applyEditorKey(int key, int nbObjectTypes);
+    bool beginHistoryStep(int key);
+    void undoOrRedo(bool redo);
     void handleDialogKey(int key);
     void openDialog(bool modify);
     void handleCursorKey(int c, int nbObjectTypes);
