@@ -69,7 +69,7 @@ const int KEY_DELETE = 127;
 const int KEY_UNDO = 26;
 const int KEY_REDO = 25;
 
-const char* const UNDO_HELP_LINE = "   ctrl + z: undo the last change  -  ctrl + y: redo it";
+const char* const UNDO_HELP_LINE = "   ctrl + z: undo  -  ctrl + y: redo";
 
 bool isHeld(int code) { return keyboardManager->keys[code]; }
 bool isLetterHeld(char letter) { return keyboardManager->isKeyPressed(letter); }
@@ -84,11 +84,11 @@ void setColor(const Color& c) { glColor4ub(c.r, c.g, c.b, c.a); }
 
 // A translucent dark panel behind overlay text, so that white text reads over the sky or a
 // white background; the colour and the texturing are left as they were.
-void drawPanel(int left, int top, int right, int bottom) {
+void drawPanel(int left, int top, int right, int bottom, unsigned char alpha = 150) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4ub(0, 0, 0, 150);
+    glColor4ub(0, 0, 0, alpha);
     scene2D->drawRect(Int2(left - 4, top - 2), Int2(right + 4, bottom + 2));
     glPopAttrib();
 }
@@ -568,21 +568,34 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
     }
     const std::string objects =
         std::to_string(static_cast<uint32_t>(currentObjectType)) + " / " + std::to_string(nbObjectTypes);
+    const bool isHelpShown = isHeld(KEY_F1);
+    const int nbTypes = indexedWorld->getNbCubeType();
+    const std::string types =
+        std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
+    // Every panel before any text: the status lines lie closer together than a large font is tall.
     drawPanelBehind(font, objects, 10, S.y() - 50);
+    if (!isHelpShown) {
+        drawPanelBehind(font, "Press F1 key for help", 10, S.y() - 30);
+        if (nbTypes >= 1) drawPanelBehind(font, types, 10, 10);
+    }
     font->drawText(-1, objects.c_str(), one, 10, S.y() - 50);
-    if (isHeld(KEY_F1)) {
+    if (isHelpShown) {
         const Int2 at(10, static_cast<int>(h * 0.75f));
         const Float2 small(0.75f, 0.75f);
         const int lineHeight = static_cast<int>(static_cast<float>(h) * 0.75f);
-        const Int2 undoAt(10, measureTextBox(font, at, S.x() - 20, small, HELP_TEXT).y() + lineHeight);
+        Int2 undoAt(10, measureTextBox(font, at, S.x() - 20, small, HELP_TEXT).y() + lineHeight);
+        // A large font runs the help past the window's bottom: the undo line then takes the last
+        // visible line, on a panel of its own over the help.
+        const bool isUndoRaised = undoAt.y() + lineHeight > S.y();
+        if (isUndoRaised) undoAt.y() = S.y() - lineHeight - 2;
         const Int2 end = measureTextBox(font, undoAt, S.x() - 20, small, UNDO_HELP_LINE);
-        drawPanel(10, at.y(), S.x() - 10, end.y() + lineHeight);
+        drawPanel(10, at.y(), S.x() - 10, std::min(end.y() + lineHeight, S.y()));
         font->drawTextBox(at, S.x() - 20, small, HELP_TEXT);
+        if (isUndoRaised) drawPanel(10, undoAt.y(), S.x() - 10, end.y() + lineHeight, 255);
         font->drawTextBox(undoAt, S.x() - 20, small, UNDO_HELP_LINE);
         setColor(saved);
         return;
     }
-    const int nbTypes = indexedWorld->getNbCubeType();
     if (nbTypes >= 1) {
         ASSERT(currentCubeType >= 0 && currentCubeType < indexedWorld->getNbCubeType());
         for (int i = 0; i < nbTypes; ++i) {
@@ -601,12 +614,8 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
             face->geometryDirty = true;
             face->draw();
         }
-        const std::string types =
-            std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
-        drawPanelBehind(font, types, 10, 10);
         font->drawText(-1, types.c_str(), one, 10, 10);
     }
-    drawPanelBehind(font, "Press F1 key for help", 10, S.y() - 30);
     font->drawText(-1, "Press F1 key for help", one, 10, S.y() - 30);
     setColor(saved);
 }
