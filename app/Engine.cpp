@@ -54,6 +54,8 @@ Engine::Engine(const std::string& programPath)
 }
 
 Engine::~Engine() {
+    // A run that ended normally keeps unsaved editor work aside; a fatal report never gets here.
+    if (!running) world->editor.autosave.writeNow(world->indexedWorld);
     unloadScript();
     delete world;
     world = nullptr;
@@ -115,6 +117,7 @@ void Engine::loop() {
 
     handleKeys();
     handleMouse();
+    world->editor.autosave.update(world->indexedWorld);
 
     currentWorld = world;
     int64_t m0 = platform::monotonicMicroseconds();

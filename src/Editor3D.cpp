@@ -68,6 +68,11 @@ const char* const DIALOG_LABELS[10] = {"Top texture: ",
 
 const int KEY_ENTER = 13;
 const int KEY_DELETE = 127;
+// Ctrl + Z and Ctrl + Y arrive as these control codes, which no other command uses.
+const int KEY_UNDO = 26;
+const int KEY_REDO = 25;
+
+const char* const UNDO_HELP_LINE = "   ctrl + z: undo  -  ctrl + y: redo";
 
 bool isHeld(int code) { return keyboardManager->keys[code]; }
 bool isLetterHeld(char letter) { return keyboardManager->isKeyPressed(letter); }
@@ -79,6 +84,30 @@ Float3 worldPoint(const Int3& cubes) {
 }
 
 void setColor(const Color& c) { glColor4ub(c.r, c.g, c.b, c.a); }
+
+// A translucent dark panel behind overlay text, so that white text reads over the sky or a
+// white background; the colour and the texturing are left as they were.
+void drawPanel(int left, int top, int right, int bottom, unsigned char alpha = 150) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(0, 0, 0, alpha);
+    scene2D->drawRect(Int2(left - 4, top - 2), Int2(right + 4, bottom + 2));
+    glPopAttrib();
+}
+
+void drawPanelBehind(Font* font, const std::string& text, int x, int y) {
+    drawPanel(x, y, x + font->getTextWidth(-1, text.c_str(), 1.f), y + font->image->getHeight());
+}
+
+// Where a text box would end, found by drawing it with colour writes off.
+Int2 measureTextBox(Font* font, const Int2& position, int maxWidth, const Float2& scale, const std::string& text) {
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const Int2 end = font->drawTextBox(position, maxWidth, scale, text);
+    glPopAttrib();
+    return end;
+}
 
 }  // namespace
 
@@ -96,7 +125,9 @@ Editor3D::Editor3D(Font* font, IndexedWorld* indexedWorld_)
       dialogIsCollidable(false),
       editText(Int2(0, 0), font),
       indexedWorld(indexedWorld_),
-      cameraDistance(30.f) {}
+      cameraDistance(30.f) {
+    EditorAutosave::reportUnsavedWork();
+}
 
 int Editor3D::regionSizeInCubes() const {
     const int cubes = static_cast<int>(worldIndexator->regionSize / 10.0);
@@ -151,6 +182,8 @@ bool Editor3D::addCubeBox(const Int3& p, const Int3& q, int type) {
     const Float3 size(static_cast<float>(extent.x()), static_cast<float>(extent.y()), static_cast<float>(extent.z()));
     const Float3 corner(static_cast<float>(positionMin.x() * 10), static_cast<float>(positionMin.y() * 10),
                         static_cast<float>(positionMin.z() * 10));
+    if (history.isRecording())
+        history.touchRegion(worldIndexator->regionIndexOf(corner + size * 0.5f) + worldIndexator->minIndex);
     return indexedWorld->addCubeZone(corner + size * 0.5f, size, type);
 }
 
@@ -262,6 +295,72 @@ void Editor3D::openDialog(bool modify) {
 }
 
 bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
+    if (dialogStep < 1 && (key == KEY_UNDO || key == KEY_REDO)) {
+        undoOrRedo(key == KEY_REDO);
+        return false;
+    }
+    const bool isRecorded = beginHistoryStep(key);
+    const bool result = applyEditorKey(key, nbObjectTypes);
+    if (isRecorded && history.end(currentCubeType)) autosave.noteChange();
+    return result;
+}
+
+// Starts a history step for the commands that change the world, with what each may change.
+bool Editor3D::beginHistoryStep(int key) {
+    if (dialogStep >= 1) {
+        history.begin(isModifyingCubeType ? "F3 + M" : "F3 + Q", currentCubeType);
+        history.touchCubeTypes();
+        return true;
+    }
+    const int c = lowerCase(key);
+    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const Int3 here = worldIndexator->regionIndexOf(worldPoint(cursor)) + worldIndexator->minIndex;
+    switch (c) {
+        case ' ':  // the pieces are touched as they are added
+            if (!isAggregateStarted) return false;
+            history.begin("space", currentCubeType);
+            return true;
+        case 'g': history.begin(f2 ? "F2 + G" : "G", currentCubeType); return true;
+        case 'd':
+        case 'h':
+        case 'x':
+        case KEY_DELETE: {
+            const bool isAll = f2 && (c == 'h' || c == KEY_DELETE);
+            const std::string name = c == KEY_DELETE ? "Delete" : std::string(1, static_cast<char>(c - 'a' + 'A'));
+            history.begin(f2 && c != 'x' ? "F2 + " + name : name, currentCubeType);
+            if (isAll)
+                history.touchAllRegions();
+            else
+                history.touchRegion(here);
+            return true;
+        }
+        case 'r':
+            history.begin(f3 ? "F3 + R" : "R", currentCubeType);
+            history.touchCubeTypes();
+            return true;
+        case 'w':
+            history.begin("W", currentCubeType);
+            history.touchAllRegions();
+            return true;
+        default: break;
+    }
+    const bool isPage = c == KEY_PAGE_UP || c == KEY_PAGE_DOWN;
+    const Int3 d = keyDirection(c);
+    if (!isLetterHeld('v') || d == Int3(0, 0, 0) || (isPage && (isLetterHeld('t') || f3))) return false;
+    history.begin("V + arrow", currentCubeType);
+    history.touchRegion(here);
+    history.touchRegion(here + d);
+    return true;
+}
+
+void Editor3D::undoOrRedo(bool redo) {
+    if (!(redo ? history.redo(currentCubeType) : history.undo(currentCubeType))) return;
+    const int nbTypes = indexedWorld->getNbCubeType();
+    if (nbTypes >= 1) currentCubeType = std::max(0, std::min(currentCubeType, nbTypes - 1));
+    autosave.noteChange();
+}
+
+bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
     if (dialogStep >= 1) {
         handleDialogKey(key);
         return false;
@@ -291,9 +390,11 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
         case 'g': generate(f2); return false;
         case 'h': computeShadows(f2); return false;
         case 'l':
-            if (indexedWorld->loadWorld(&why))
+            if (indexedWorld->loadWorld(&why)) {
                 currentCubeType = 0;
-            else
+                history.clear();  // its steps belong to the world that was replaced
+                autosave.noteSaved();
+            } else
                 std::printf("Could not load the world, which stays as it was: %s\n", why.c_str());
             return false;
         case 'r':
@@ -305,7 +406,10 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
                 worldIndexator->removeUnusedRegions();
             }
             return false;
-        case 's': indexedWorld->saveWorld(); return false;
+        case 's':
+            indexedWorld->saveWorld();
+            autosave.noteSaved();
+            return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {
                 std::printf("Could not add the second world, the world stays as it was: %s\n", why.c_str());
@@ -519,40 +623,72 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
     const int h = font->image->getHeight();
     const Float2 one(1.f, 1.f);
     if (dialogStep >= 1) {
+        auto answerOf = [this](int i) -> std::string {
+            return i <= 6   ? dialogTextureNames[i - 1]
+                   : i <= 9 ? (dialogTextureRepeat[i - 7] ? "yes" : "no")
+                            : (dialogIsCollidable ? "yes" : "no");
+        };
+        if (dialogStep > 10) ASSERT(false);
+        int width = font->getTextWidth(-1, DIALOG_LABELS[dialogStep - 1], 1.f);
+        if (dialogStep <= 6) width += font->getTextWidth(-1, editText.text.c_str(), 1.f) + 10;
+        for (int i = 1; i < dialogStep; ++i) {
+            const std::string answer = answerOf(i);
+            width = std::max(
+                width, font->getTextWidth(-1, DIALOG_LABELS[i - 1], 1.f) + font->getTextWidth(-1, answer.c_str(), 1.f));
+        }
+        drawPanel(10, h, 10 + width, h * (dialogStep + 1));
         int y = 0;
         for (int i = 1; i < dialogStep; ++i) {
             y += h;
             const Int2 end = font->drawText(-1, DIALOG_LABELS[i - 1], one, 10, y);
-            const std::string answer = i <= 6   ? dialogTextureNames[i - 1]
-                                       : i <= 9 ? (dialogTextureRepeat[i - 7] ? "yes" : "no")
-                                                : (dialogIsCollidable ? "yes" : "no");
+            const std::string answer = answerOf(i);
             font->drawText(-1, answer.c_str(), one, end.x(), end.y());
         }
         y += h;
-        if (dialogStep > 10) ASSERT(false);
         const Int2 end = font->drawText(-1, DIALOG_LABELS[dialogStep - 1], one, 10, y);
+        const char* const prompt = dialogStep <= 6   ? "Enter texture filename and then press enter."
+                                   : dialogStep <= 9 ? "Do you want texture repeat? Press 'y' for yes or 'n' for no."
+                                                     : "Is collidable? Press 'y' for yes or 'n' for no.";
         if (dialogStep <= 6) {
             editText.x = end.x();
             editText.y = end.y();
             editText.draw(1.f);
-            font->drawText(-1, "Enter texture filename and then press enter.", one, 10, S.y() - 30);
-        } else if (dialogStep <= 9) {
-            font->drawText(-1, "Do you want texture repeat? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
-        } else {
-            font->drawText(-1, "Is collidable? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
         }
+        drawPanelBehind(font, prompt, 10, S.y() - 30);
+        font->drawText(-1, prompt, one, 10, S.y() - 30);
         setColor(saved);
         return;
     }
     const std::string objects =
         std::to_string(static_cast<uint32_t>(currentObjectType)) + " / " + std::to_string(nbObjectTypes);
+    const bool isHelpShown = isHeld(KEY_F1);
+    const int nbTypes = indexedWorld->getNbCubeType();
+    const std::string types =
+        std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
+    // Every panel before any text: the status lines lie closer together than a large font is tall.
+    drawPanelBehind(font, objects, 10, S.y() - 50);
+    if (!isHelpShown) {
+        drawPanelBehind(font, "Press F1 key for help", 10, S.y() - 30);
+        if (nbTypes >= 1) drawPanelBehind(font, types, 10, 10);
+    }
     font->drawText(-1, objects.c_str(), one, 10, S.y() - 50);
-    if (isHeld(KEY_F1)) {
-        font->drawTextBox(Int2(10, static_cast<int>(h * 0.75f)), S.x() - 20, Float2(0.75f, 0.75f), HELP_TEXT);
+    if (isHelpShown) {
+        const Int2 at(10, static_cast<int>(h * 0.75f));
+        const Float2 small(0.75f, 0.75f);
+        const int lineHeight = static_cast<int>(static_cast<float>(h) * 0.75f);
+        Int2 undoAt(10, measureTextBox(font, at, S.x() - 20, small, HELP_TEXT).y() + lineHeight);
+        // A large font runs the help past the window's bottom: the undo line then takes the last
+        // visible line, on a panel of its own over the help.
+        const bool isUndoRaised = undoAt.y() + lineHeight > S.y();
+        if (isUndoRaised) undoAt.y() = S.y() - lineHeight - 2;
+        const Int2 end = measureTextBox(font, undoAt, S.x() - 20, small, UNDO_HELP_LINE);
+        drawPanel(10, at.y(), S.x() - 10, std::min(end.y() + lineHeight, S.y()));
+        font->drawTextBox(at, S.x() - 20, small, HELP_TEXT);
+        if (isUndoRaised) drawPanel(10, undoAt.y(), S.x() - 10, end.y() + lineHeight, 255);
+        font->drawTextBox(undoAt, S.x() - 20, small, UNDO_HELP_LINE);
         setColor(saved);
         return;
     }
-    const int nbTypes = indexedWorld->getNbCubeType();
     if (nbTypes >= 1) {
         ASSERT(currentCubeType >= 0 && currentCubeType < indexedWorld->getNbCubeType());
         for (int i = 0; i < nbTypes; ++i) {
@@ -571,8 +707,6 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
             face->geometryDirty = true;
             face->draw();
         }
-        const std::string types =
-            std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
         font->drawText(-1, types.c_str(), one, 10, 10);
     }
     font->drawText(-1, "Press F1 key for help", one, 10, S.y() - 30);

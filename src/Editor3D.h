@@ -4,6 +4,8 @@
 // (one unit = 10 world units) unless a name says otherwise.
 #include "BasicVector.h"
 #include "EditText.h"
+#include "EditorAutosave.h"
+#include "EditorHistory.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ public:
     EditText editText;
     IndexedWorld* indexedWorld;  // not owned
     float cameraDistance;        // world units from the cursor
+    EditorHistory history;       // Ctrl + Z and Ctrl + Y
+    EditorAutosave autosave;
 
     Editor3D(Font* font, IndexedWorld* indexedWorld);
 
@@ -58,6 +62,9 @@ private:
     };
     std::vector<PendingAggregate>* pendingAggregates = nullptr;  // set while generation is checked
 
+    bool applyEditorKey(int key, int nbObjectTypes);
+    bool beginHistoryStep(int key);
+    void undoOrRedo(bool redo);
     void handleDialogKey(int key);
     // Whether the six pictures of the dialog can be read in both folders; prints the refusal.
     bool dialogPicturesReadable(const char* refusal) const;

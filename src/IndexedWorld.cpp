@@ -126,11 +126,17 @@ bool IndexedWorld::loadWorld(std::string* why) {
     return true;
 }
 
-void IndexedWorld::saveWorld() {
-    std::printf("==== Saving world to file '%s'\n", worldFileName.c_str());
-    const std::string temporary = worldFileName + ".saving";
+void IndexedWorld::saveWorld() { saveWorld(worldFileName, nullptr); }
+
+bool IndexedWorld::saveWorld(const std::string& fileName, std::string* why) {
+    std::printf("==== Saving world to file '%s'\n", fileName.c_str());
+    const std::string temporary = fileName + ".saving";
     FILE* fd = std::fopen(temporary.c_str(), "w+b");
-    ASSERT_MSG(fd != NULL, "World file '" + worldFileName + "': cannot create '" + temporary + "'");
+    if (!fd && why) {
+        *why = "World file '" + fileName + "': cannot create '" + temporary + "' (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ASSERT_MSG(fd != NULL, "World file '" + fileName + "': cannot create '" + temporary + "'");
     WorldFileWriter out(fd);
     out.writeBytes("WORLD", 5);
     out.writeInt(1);
@@ -142,12 +148,16 @@ void IndexedWorld::saveWorld() {
     writeRegions(out, *worldIndexator);
     bool written = out.flush();
     written = std::fclose(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), worldFileName.c_str()) != 0) {
+    if (!written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        const std::string reason = "World file '" + fileName + "': cannot be written (" + std::strerror(errno) +
+                                   "); the previous file is unchanged";
         std::remove(temporary.c_str());
-        FATAL_ERROR("World file '" + worldFileName + "': cannot be written (" + std::strerror(errno) +
-                    "); the previous file is unchanged");
+        if (!why) FATAL_ERROR(reason);
+        *why = reason;
+        return false;
     }
     std::printf("==== World saved to file\n");
+    return true;
 }
 
 bool IndexedWorld::importWorldFile(std::string* why) {

@@ -35,6 +35,9 @@ public:
 
     // All or nothing: written beside the file and renamed over it once complete.
     void saveWorld();
+    // The same to another file; with `why`, a failure is reported there instead of ending the
+    // program (the previous file is then unchanged).
+    bool saveWorld(const std::string& fileName, std::string* why);
     // Replaces the cube types and regions by the file's. The whole file is read first: when it
     // cannot be used, the world stays as it was and `why` gets the reason; without `why` (at
     // start-up) that is the fatal report.

@@ -1,0 +1,88 @@
+#include "EngineRun.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const DRAWING_SCRIPT =
+    "function lua_onInitGame() end\n"
+    "function lua_onUninitGame() end\n"
+    "function lua_getNbObjects() return 0 end\n"
+    "function lua_loop() clearBackground() draw3DWorld() draw2DWorld() print('frame') end\n";
+
+// The zone of one 10-unit cube at (0, 0, 0) as the world file stores its place and size.
+const std::string TEN_CUBE = leFloat(5.f) + leFloat(5.f) + leFloat(5.f) + leFloat(10.f) + leFloat(10.f) + leFloat(10.f);
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Held keys are read when a frame handles its keys: a frame must pass between pressing a
+// modifier and the keys around it, or they would all see it held.
+void waitFrames(const EngineRun& engine, size_t frames) {
+    const size_t start = occurrences(engine.output(), "lua print: frame\n");
+    for (int wait = 0; wait < 200 && occurrences(engine.output(), "lua print: frame\n") < start + frames; ++wait)
+        runCommand("sleep 0.05");
+}
+
+}  // namespace
+
+// Build, clear everything, undo, save: the saved world holds what was built. Then an unsaved
+// change and Escape: it is kept in the autosave, and the next start says where it is.
+TEST(EditorUndoRun, ClearUndoSaveAndAutosaveAtTheEnd) {
+    EngineRun engine;
+    writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
+    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), DRAWING_SCRIPT);
+    engine.start();
+    ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
+    ASSERT_TRUE(engine.waitForWindow());
+
+    for (const char* key : {"a", "space", "Left", "Up", "Prior", "space"}) engine.key(key);
+    waitFrames(engine, 2);
+    engine.keyDown("F2");
+    waitFrames(engine, 2);
+    engine.key("Delete");
+    waitFrames(engine, 2);
+    engine.keyUp("F2");
+    waitFrames(engine, 2);
+    engine.key("ctrl+z");
+    ASSERT_TRUE(engine.waitForOutput("Undo F2 + Delete: restored 1 zones and 0 objects\n")) << engine.output();
+    engine.key("s");
+    ASSERT_TRUE(engine.waitForOutput("==== World saved to file\n")) << engine.output();
+    const std::string saved = engine.readFile("world.dat");
+    EXPECT_NE(saved.find(TEN_CUBE), std::string::npos) << saved.size();
+
+    engine.key("d");  // the cube goes again, unsaved
+    engine.key("Escape");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errors();
+    EXPECT_NE(engine.output().find("==== Saving world to file 'world.dat.autosave'\n"), std::string::npos)
+        << engine.output();
+    EXPECT_EQ(engine.readFile("world.dat"), saved);
+    const std::string autosaved = engine.readFile("world.dat.autosave");
+    EXPECT_FALSE(autosaved.empty());
+    EXPECT_EQ(autosaved.find(TEN_CUBE), std::string::npos);
+
+    EngineRun next;
+    writeCubeTexture(next.folder(), "red.png", 200, 0, 0);
+    writeGameFolder(next.folder(), saved, DRAWING_SCRIPT);
+    next.writeFile("world.dat.autosave", autosaved);
+    namespace fs = std::filesystem;
+    fs::last_write_time(next.folder() + "/world.dat.autosave",
+                        fs::last_write_time(next.folder() + "/world.dat") + std::chrono::seconds(5));
+    next.start();
+    EXPECT_TRUE(
+        next.waitForOutput("Unsaved editor work from an earlier run is in 'world.dat.autosave', newer than "
+                           "'world.dat': to use it, rename it to 'world.dat'\n"))
+        << next.output();
+    ASSERT_TRUE(next.waitForWindow());
+    next.key("Escape");
+    EXPECT_EQ(next.waitForExit(), 0) << next.errors();
+    EXPECT_EQ(next.readFile("world.dat.autosave"), autosaved);  // nothing changed: not written again
+}
