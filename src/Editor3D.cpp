@@ -232,7 +232,10 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
                 worldIndexator->removeUnusedRegions();
             }
             return false;
-        case 's': indexedWorld->saveWorld(); return false;
+        case 's':
+            if (!indexedWorld->saveWorld(worldFileName, &why))
+                std::printf("Could not save the world, the file and the world stay as they were: %s\n", why.c_str());
+            return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {
                 std::printf("Could not add the second world, the world stays as it was: %s\n", why.c_str());
