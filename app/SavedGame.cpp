@@ -2,10 +2,9 @@
 #include "Helpers.h"
 #include "Player.h"
 #include "ScriptState.h"
+#include "platform/AtomicFile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 static void writeUint32(FILE* file, uint32_t value) {
@@ -54,28 +53,9 @@ void loadGameFile(FILE* file) {
 }
 
 bool writeSavedGame(const std::string& name, Player& player, std::string& why) {
-    const std::string temporary = name + ".saving";
-    FILE* file = std::fopen(temporary.c_str(), "w+b");
-    if (!file) {
-        why = std::strerror(errno);
-        return false;
-    }
-    player.savePlayerState(file);
-    saveGameFile(file);
-    // The writes above do not report: the stream's error flag and the flush tell for all of them.
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), name.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        std::remove(temporary.c_str());
-        why = std::strerror(error);
-    }
-    return written;
+    return platform::writeFileAtomically(name, [&player](FILE* file) {
+        player.savePlayerState(file);
+        saveGameFile(file);
+        return true;  // the writes do not report: the stream's error flag tells for all of them
+    }, why);
 }

@@ -13,7 +13,7 @@ void saveGameFile(FILE* file);
 // read: a missing count or length reads as 0, a missing value as -1.
 void loadGameFile(FILE* file);
 
-// The whole saved game, the player record first, written beside `name` and renamed over it once
-// every byte got there: a save that fails (a read-only folder, a full disk) leaves the previous
-// file as it was. False when it failed, with the system's reason in `why`.
+// The whole saved game, the player record first, written all or nothing (platform::
+// writeFileAtomically): a save that fails (a read-only folder, a full disk) leaves the previous
+// file and every other file as they were. False when it failed, with the system's reason in `why`.
 bool writeSavedGame(const std::string& name, Player& player, std::string& why);

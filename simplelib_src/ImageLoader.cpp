@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 #include "ErrorReport.h"
+#include "platform/OpenFile.h"
 
 #include <GL/glu.h>
 #include <jpeglib.h>
@@ -63,7 +64,7 @@ static unsigned char* loadImageFile(const std::string& path, int& width, int& he
         std::printf("Loading image '%s' ...", path.c_str());
         std::fflush(stdout);
     }
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform::openFileForReading(path, "rb");
     if (!file) {
         const int why = errno;
         return failed(error, "loadImage: can't open '" + path + "'", std::strerror(why));

@@ -4,6 +4,7 @@
 #include "Image.h"
 #include "Sprite.h"
 #include "SpriteManager.h"
+#include "platform/OpenFile.h"
 
 #include <GL/gl.h>
 
@@ -209,12 +210,16 @@ void readSecondPass(ModelData* model, LineReader& reader) {
             case 'f': {
                 FaceForm form;
                 std::vector<Corner> corners = faceCorners(rest, form);
-                for (const Corner& c : corners) {
+                // Only indices that are read are refused: the file's normals are rebuilt, and its
+                // texture coordinates are dropped when it has none, so such indices only go to 0
+                // when they name nothing.
+                for (Corner& c : corners) {
                     checkIndex(model, reader.lineNumber, "vertex", c.v, model->numvertices);
-                    if (form == FACE_VT || form == FACE_VTN)
+                    if ((form == FACE_VT || form == FACE_VTN) && model->numtexcoords > 0)
                         checkIndex(model, reader.lineNumber, "texture coordinate", c.t, model->numtexcoords);
-                    if (form == FACE_VN || form == FACE_VTN)
-                        checkIndex(model, reader.lineNumber, "normal", c.n, model->numnormals);
+                    else
+                        c.t = 0;
+                    if (c.n < 1 || static_cast<uint32_t>(c.n) > model->numnormals) c.n = 0;
                 }
                 // A fan from the first corner: (first, previous third, next).
                 ModelTriangle triangle = {};
@@ -312,7 +317,7 @@ void normalizeOrZero(Float3& v) {
 ModelData* glmReadOBJ(const std::string& path) {
     // Owned here until returned, so that a report caught by a test or fuzz harness leaves
     // neither the file nor the half-read model behind.
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFileForReading(path, "r"), std::fclose);
     ASSERT_MSG(file, "glmReadOBJ() failed: can't open data file:" + path);
     std::unique_ptr<ModelData, void (*)(ModelData*)> model(new ModelData, deleteModelData);
     model->pathname = path;
@@ -331,7 +336,7 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
     size_t slash = model->pathname.rfind('/');
     std::string path =
         (slash == std::string::npos ? std::string() : model->pathname.substr(0, slash + 1)) + libraryName;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFileForReading(path, "r"), std::fclose);
     ASSERT_MSG(file, "glmReadMTL() failed: can't open material file \"" + path + "\".");
     LineReader reader{file.get()};
     std::string line;

@@ -407,8 +407,10 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
             }
             return false;
         case 's':
-            indexedWorld->saveWorld();
-            autosave.noteSaved();
+            if (indexedWorld->saveWorld(worldFileName, &why))
+                autosave.noteSaved();
+            else
+                std::printf("Could not save the world, the file and the world stay as they were: %s\n", why.c_str());
             return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {

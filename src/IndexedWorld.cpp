@@ -9,6 +9,8 @@
 #include "Water.h"
 #include "WorldFile.h"
 #include "WorldIndexator.h"
+#include "platform/AtomicFile.h"
+#include "platform/OpenFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -23,42 +25,35 @@ std::string secondWorldFileName = SECOND_WORLD_FILE_NAME;
 // start-up a file that cannot be used stops the program with the assertions below; for the
 // editor's commands (isFatal false) it throws WorldFileError instead.
 static FILE* openWorldFile(const std::string& name, bool isFatal) {
-    FILE* fd = std::fopen(name.c_str(), "rb");
+    FILE* fd = platform::openFileForReading(name, "rb");
     if (isFatal) ASSERT_MSG(fd != NULL, "World file '" + name + "' cannot be opened");
     if (!fd) throw WorldFileError("World file '" + name + "': it cannot be opened (" + std::strerror(errno) + ")");
+    // As the format is read: the magic and a zero byte compared as text, the version read over
+    // a preset of -1. A file cut inside the magic thus fails the magic, one cut inside the
+    // version fails the version.
     char buf[6] = {0};
-    unsigned char version[4] = {0, 0, 0, 0};
-    const bool complete = std::fread(buf, 1, 5, fd) == 5 && std::fread(version, 1, 4, fd) == 4;
-    int32_t versionFile = static_cast<int32_t>(version[0] | (version[1] << 8) | (version[2] << 16) |
-                                               (static_cast<uint32_t>(version[3]) << 24));
-    std::string problem;
-    if (!complete) {
-        problem = "the file ends inside the header";
-    } else if (isFatal) {
-        // Closed before the report, for a harness that catches it and goes on.
-        if (std::string(buf) != "WORLD" || versionFile != 1) std::fclose(fd);
-        ASSERT(std::string(buf) == std::string("WORLD"));
-        ASSERT(versionFile == 1);
-    } else if (std::string(buf) != "WORLD" || versionFile != 1) {
-        problem = "it is not a world file of version 1";
+    const size_t magicBytes = std::fread(buf, 1, 5, fd);
+    unsigned char version[4] = {0xff, 0xff, 0xff, 0xff};
+    if (magicBytes == 5) (void)std::fread(version, 1, 4, fd);
+    const int32_t versionFile = static_cast<int32_t>(version[0] | (version[1] << 8) | (version[2] << 16) |
+                                                     (static_cast<uint32_t>(version[3]) << 24));
+    const bool isWorld = std::string(buf) == "WORLD";
+    if (isWorld && versionFile == 1) return fd;
+    std::fclose(fd);  // before the report, for a harness that catches it and goes on
+    if (isFatal) {
+        ASSERT_MSG(std::string(buf) == std::string("WORLD"), "World file '" + name + "' does not start with WORLD");
+        ASSERT_MSG(versionFile == 1, "World file '" + name + "' is not of version 1");
     }
-    if (!problem.empty()) {
-        std::fclose(fd);
-        throw WorldFileError("World file '" + name + "': " + problem);
-    }
-    return fd;
+    throw WorldFileError("World file '" + name + "': " +
+                         (isWorld ? "it is not of version 1" : "it is not a world file"));
 }
 
 // Everything a world file holds, read before anything of the current world changes.
 struct WorldFileContents {
-    std::vector<CubeType*> types;  // owned until taken
+    std::vector<CubeTypeRecord> types;
     WorldIndexator table;
+    RegionBox fileRegions;  // where in the table the file's regions are
     WorldFileContents() : table(REGION_SIZE) {}
-    ~WorldFileContents() {
-        for (CubeType* type : types) delete type;
-    }
-    WorldFileContents(const WorldFileContents&) = delete;
-    WorldFileContents& operator=(const WorldFileContents&) = delete;
 };
 
 // withTypes false reads past the cube types (the second world file's are not taken).
@@ -76,7 +71,7 @@ static void readWorldFile(const std::string& name, bool isFatal, bool withTypes,
                 in.skip(static_cast<size_t>(in.readCount(1, "face name length")));
             in.skip(4);
         }
-        readRegions(in, contents.table);
+        contents.fileRegions = readRegions(in, contents.table);
     } catch (...) {
         std::fclose(fd);
         throw;
@@ -119,41 +114,40 @@ bool IndexedWorld::loadWorld(std::string* why) {
         *why = error.what();
         return false;
     }
+    // The old types go before the new ones are made: the shadow picture they share is freed and
+    // loaded again, as the console shows.
     clearCubeTypes();
-    cubeTypeManager->swap(contents.types);
+    for (const CubeTypeRecord& type : contents.types)
+        cubeTypeManager->push_back(new CubeType(type.faceNames, type.repeat, type.isCollidable));
     worldIndexator->swapTable(contents.table);
     std::printf("==== Loading world done\n");
     return true;
 }
 
-void IndexedWorld::saveWorld() { saveWorld(worldFileName, nullptr); }
+void IndexedWorld::saveWorld() {
+    std::string why;
+    if (!saveWorld(worldFileName, &why)) FATAL_ERROR(why);
+}
 
 bool IndexedWorld::saveWorld(const std::string& fileName, std::string* why) {
     std::printf("==== Saving world to file '%s'\n", fileName.c_str());
-    const std::string temporary = fileName + ".saving";
-    FILE* fd = std::fopen(temporary.c_str(), "w+b");
-    if (!fd && why) {
-        *why = "World file '" + fileName + "': cannot create '" + temporary + "' (" + std::strerror(errno) + ")";
-        return false;
-    }
-    ASSERT_MSG(fd != NULL, "World file '" + fileName + "': cannot create '" + temporary + "'");
-    WorldFileWriter out(fd);
-    out.writeBytes("WORLD", 5);
-    out.writeInt(1);
-    out.writeInt(static_cast<int32_t>(cubeTypeManager->size()));
-    for (CubeType* type : *cubeTypeManager) {
-        type->isUsed = true;
-        writeCubeType(out, *type);
-    }
-    writeRegions(out, *worldIndexator);
-    bool written = out.flush();
-    written = std::fclose(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        const std::string reason = "World file '" + fileName + "': cannot be written (" + std::strerror(errno) +
-                                   "); the previous file is unchanged";
-        std::remove(temporary.c_str());
-        if (!why) FATAL_ERROR(reason);
-        *why = reason;
+    std::string reason;
+    const bool written = platform::writeFileAtomically(fileName, [](FILE* fd) {
+        WorldFileWriter out(fd);
+        out.writeBytes("WORLD", 5);
+        out.writeInt(1);
+        out.writeInt(static_cast<int32_t>(cubeTypeManager->size()));
+        for (CubeType* type : *cubeTypeManager) {
+            type->isUsed = true;
+            writeCubeType(out, *type);
+        }
+        writeRegions(out, *worldIndexator);
+        return out.flush();
+    }, reason);
+    if (!written) {
+        const std::string message = "World file '" + fileName + "': cannot be written (" + reason + ")";
+        if (!why) FATAL_ERROR(message + "; the previous file is unchanged");
+        *why = message;
         return false;
     }
     std::printf("==== World saved to file\n");
@@ -165,8 +159,9 @@ bool IndexedWorld::importWorldFile(std::string* why) {
     try {
         readWorldFile(secondWorldFileName, why == nullptr, false, contents);
         // Checked here, as the table would end in its own fatal report when the merge outgrows it.
-        if (regionsHoldingBoth(worldIndexator->minIndex, worldIndexator->tableRegionSize, contents.table.minIndex,
-                               contents.table.tableRegionSize) > MAX_TABLE_REGIONS)
+        const RegionBox& box = contents.fileRegions;
+        if (regionsHoldingBoth(worldIndexator->minIndex, worldIndexator->tableRegionSize, box.first, box.size) >
+            MAX_TABLE_REGIONS)
             throw WorldFileError("World file '" + secondWorldFileName +
                                  "': its regions and the world's together exceed the engine's limit of " +
                                  std::to_string(MAX_TABLE_REGIONS) + " regions");
@@ -175,7 +170,7 @@ bool IndexedWorld::importWorldFile(std::string* why) {
         *why = error.what();
         return false;
     }
-    worldIndexator->mergeTable(contents.table);
+    worldIndexator->mergeTable(contents.table, contents.fileRegions.first, contents.fileRegions.size);
     return true;
 }
 

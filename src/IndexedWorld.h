@@ -33,10 +33,11 @@ public:
     IndexedWorld(Font* font, SoundManager* soundManager);
     virtual ~IndexedWorld();
 
-    // All or nothing: written beside the file and renamed over it once complete.
+    // Writes worldFileName; a failure is the fatal report.
     void saveWorld();
-    // The same to another file; with `why`, a failure is reported there instead of ending the
-    // program (the previous file is then unchanged).
+    // All or nothing: the file is replaced only once every byte reached the disk, and a failure
+    // leaves it as it was. Without `why` a failure is the fatal report; with it, false and the
+    // reason, and the program goes on.
     bool saveWorld(const std::string& fileName, std::string* why);
     // Replaces the cube types and regions by the file's. The whole file is read first: when it
     // cannot be used, the world stays as it was and `why` gets the reason; without `why` (at

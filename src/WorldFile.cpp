@@ -186,17 +186,20 @@ bool WorldFileWriter::flush() {
     return !failed && std::fflush(file) == 0 && !std::ferror(file);
 }
 
-CubeType* readCubeType(WorldFileReader& in) {
-    std::string names[NB_CUBE_FACES];
-    for (std::string& name : names) {
+static_assert(sizeof(CubeTypeRecord::faceNames) / sizeof(std::string) == NB_CUBE_FACES, "one name per face");
+
+CubeTypeRecord readCubeType(WorldFileReader& in) {
+    CubeTypeRecord record;
+    for (std::string& name : record.faceNames) {
         int32_t length = in.readCount(1, "face name length");
         name.resize(static_cast<size_t>(length));
         if (length > 0) in.readBytes(&name[0], static_cast<size_t>(length), "a face name");
     }
     unsigned char flags[4];
     in.readBytes(flags, 4, "the flags of a cube type");
-    const bool repeat[3] = {flags[0] != 0, flags[1] != 0, flags[2] != 0};
-    return new CubeType(names, repeat, flags[3] != 0);
+    for (int axis = 0; axis < 3; ++axis) record.repeat[axis] = flags[axis] != 0;
+    record.isCollidable = flags[3] != 0;
+    return record;
 }
 
 void writeCubeType(WorldFileWriter& out, const CubeType& type) {
@@ -223,10 +226,10 @@ static void readZone(WorldFileReader& in, std::vector<CubeZone>& zones) {
             zone.faceShadowed[face] = true;
             continue;
         }
-        if (n < -1) in.fail("shadow point count " + std::to_string(n));
+        // Any other count at or below zero is a face that is not shadowed and has no points.
+        if (n <= 0) continue;
         if (static_cast<uint64_t>(n) * POINT_BYTES > in.bytesLeft())
             in.fail("shadow point count " + std::to_string(n) + " exceeds what the file holds");
-        if (n == 0) continue;
         zone.shadowTriangles[face].resize(static_cast<size_t>(n));
         in.readFloat3s(zone.shadowTriangles[face].data(), static_cast<size_t>(n));
     }
@@ -262,7 +265,7 @@ int64_t regionsHoldingBoth(const Int3& minA, const Int3& sizeA, const Int3& minB
     return regions;
 }
 
-void readRegions(WorldFileReader& in, WorldIndexator& table) {
+RegionBox readRegions(WorldFileReader& in, WorldIndexator& table) {
     const Int3 fileMin = in.readInt3();
     const Int3 fileSize = in.readInt3();
     for (int axis = 0; axis < 3; ++axis) {
@@ -272,13 +275,17 @@ void readRegions(WorldFileReader& in, WorldIndexator& table) {
             in.fail("region index " + std::to_string(fileMin[axis]) + " or size " + std::to_string(fileSize[axis]) +
                     " is out of range");
     }
-    if (static_cast<int64_t>(fileSize.x()) * fileSize.y() * fileSize.z() > MAX_TABLE_REGIONS)
-        in.fail("its region table is larger than the engine's limit of " + std::to_string(MAX_TABLE_REGIONS) +
-                " regions");
+    // Checked after each factor: three sizes of up to 2^22 overflow even 64 bits.
+    int64_t fileRegions = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        fileRegions *= fileSize[axis];
+        if (fileRegions > MAX_TABLE_REGIONS)
+            in.fail("its region table is larger than the engine's limit of " + std::to_string(MAX_TABLE_REGIONS) +
+                    " regions");
+    }
     // Both before the table grows, which allocates every region: a few bytes must not make a
     // table of a million, and a table past the limit would end in the table's own fatal report
     // even where the caller wants the reason back. A region record takes at least 16 bytes.
-    const int64_t fileRegions = static_cast<int64_t>(fileSize.x()) * fileSize.y() * fileSize.z();
     if (static_cast<uint64_t>(fileRegions) * 16 > in.bytesLeft())
         in.fail("the file ends inside a number: its " + std::to_string(fileRegions) + " regions need " +
                 std::to_string(fileRegions * 16) + " bytes, " + std::to_string(in.bytesLeft()) + " are left");
@@ -294,12 +301,12 @@ void readRegions(WorldFileReader& in, WorldIndexator& table) {
                 Region* region = table.getRegion(fileMin + Int3(i, j, k) - table.minIndex);
                 region->discardBatch();
                 int32_t zones = in.readCount(MIN_ZONE_BYTES, "zone");
-                int32_t extra = in.readCount(0, "extra length");
+                int32_t extra = in.readInt();  // skipped only when positive
                 region->zones.reserve(region->zones.size() + static_cast<size_t>(zones));
                 for (int32_t z = 0; z < zones; ++z) readZone(in, region->zones);
                 skipExtra(in, extra);
                 int32_t objects = in.readCount(OBJECT_BYTES, "object");
-                extra = in.readCount(0, "extra length");
+                extra = in.readInt();
                 currentObject = nullptr;  // the list may move
                 region->objects.reserve(region->objects.size() + static_cast<size_t>(objects));
                 for (int32_t o = 0; o < objects; ++o) {
@@ -310,6 +317,7 @@ void readRegions(WorldFileReader& in, WorldIndexator& table) {
                 }
                 skipExtra(in, extra);
             }
+    return RegionBox{fileMin, fileSize};
 }
 
 void writeRegions(WorldFileWriter& out, const WorldIndexator& table) {

@@ -89,8 +89,21 @@ private:
 // index and its size; anything above MAX_TABLE_REGIONS reads as MAX_TABLE_REGIONS + 1.
 int64_t regionsHoldingBoth(const Int3& minA, const Int3& sizeA, const Int3& minB, const Int3& sizeB);
 
-CubeType* readCubeType(WorldFileReader& in);
+// A cube type as the file holds it: plain data, so that a whole file is read before any type
+// (and its shadow picture) is made.
+struct CubeTypeRecord {
+    std::string faceNames[6];
+    bool repeat[3];
+    bool isCollidable;
+};
+
+CubeTypeRecord readCubeType(WorldFileReader& in);
 void writeCubeType(WorldFileWriter& out, const CubeType& type);
+// The regions of the file, a box of region indices.
+struct RegionBox {
+    Int3 first, size;
+};
+
 // The regions of the file are added to what the table's regions hold, growing it as needed.
-void readRegions(WorldFileReader& in, WorldIndexator& table);
+RegionBox readRegions(WorldFileReader& in, WorldIndexator& table);
 void writeRegions(WorldFileWriter& out, const WorldIndexator& table);

@@ -397,15 +397,15 @@ void WorldIndexator::swapTable(WorldIndexator& other) {
     currentObject = nullptr;
 }
 
-void WorldIndexator::mergeTable(const WorldIndexator& other) {
-    const Int3 otherMax = other.minIndex + other.tableRegionSize - Int3(1, 1, 1);
-    if (!(other.minIndex >= minIndex)) growToInclude(other.minIndex);
-    if (!(otherMax <= minIndex + tableRegionSize - Int3(1, 1, 1))) growToInclude(otherMax);
-    for (int i = 0; i < other.tableRegionSize.x(); ++i)
-        for (int j = 0; j < other.tableRegionSize.y(); ++j)
-            for (int k = 0; k < other.tableRegionSize.z(); ++k) {
-                const Region* from = other.getRegion(Int3(i, j, k));
-                Region* to = getRegion(other.minIndex + Int3(i, j, k) - minIndex);
+void WorldIndexator::mergeTable(const WorldIndexator& other, const Int3& first, const Int3& size) {
+    const Int3 last = first + size - Int3(1, 1, 1);
+    if (!(first >= minIndex)) growToInclude(first);
+    if (!(last <= minIndex + tableRegionSize - Int3(1, 1, 1))) growToInclude(last);
+    for (int i = 0; i < size.x(); ++i)
+        for (int j = 0; j < size.y(); ++j)
+            for (int k = 0; k < size.z(); ++k) {
+                const Region* from = other.getRegion(first + Int3(i, j, k) - other.minIndex);
+                Region* to = getRegion(first + Int3(i, j, k) - minIndex);
                 to->discardBatch();
                 to->zones.insert(to->zones.end(), from->zones.begin(), from->zones.end());
                 to->objects.insert(to->objects.end(), from->objects.begin(), from->objects.end());

@@ -62,9 +62,10 @@ public:
     void removeUnusedRegions();
     // Exchanges every region with another table's (a loaded world replaces this one this way).
     void swapTable(WorldIndexator& other);
-    // Appends the zones and objects of another table's regions to the regions at the same
-    // absolute indices, growing this table over the other's whole extent.
-    void mergeTable(const WorldIndexator& other);
+    // Appends the zones and objects of another table's regions in the box of absolute indices
+    // from `first` on, `size` regions along each axis, to the regions at the same indices,
+    // growing this table over the box. Only those regions lose their vertex batch.
+    void mergeTable(const WorldIndexator& other, const Int3& first, const Int3& size);
     // Static shadows from the fixed sun, for the region containing p or for every region.
     void computeShadowsForRegion(const Float3& p);
     void computeShadowsForAllRegions();

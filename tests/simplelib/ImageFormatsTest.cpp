@@ -328,12 +328,14 @@ TEST_F(ImageLoading, UnusableNamesAreFatal) {
     writePng("photo.Jpg", 2, 2, false, std::vector<unsigned char>(12, 0));
     writePng(".png", 2, 2, false, std::vector<unsigned char>(12, 0));
     writeBytes(".tga", tgaHeader(2, 2, 2, 24) + std::string(12, '\x40'));
+    ASSERT_EQ(std::system("mkdir -p folder.png"), 0);
     struct Case {
         const char* name;
         const char* message;
     };
     const Case cases[] = {
         {"missing.png", "Message: loadImage: can't open 'missing.png'\n"},
+        {"folder.png", "Message: loadImage: can't open 'folder.png'\n"},  // like a missing file
         {"photo.Jpg",
          "Message: loadImage : File format not recognised"
          "photo.Jpg\n"},

@@ -154,10 +154,10 @@ TEST_F(ModelTest, BrokenFilesStop) {
         {"index 0", std::string(square) + "f 0 1 2\n", "line 5: vertex index 0 is outside 1..4"},
         {"negative index", std::string(square) + "f -1 1 2\n", "vertex index -1 is outside 1..4"},
         {"index past the vertices", std::string(square) + "\nf 1 2 9\n", "line 6: vertex index 9 is outside 1..4"},
-        {"texture index without vt", std::string(square) + "f 1/1 2/1 3/1\n",
-         "texture coordinate index 1 is outside 1..0"},
-        {"normal index past vn", std::string(square) + "vn 0 0 1\nf 1//2 2//1 3//1\n",
-         "normal index 2 is outside 1..1"},
+        {"texture index past vt", std::string(square) + "vt 0 0\nf 1/1 2/2 3/1\n",
+         "texture coordinate index 2 is outside 1..1"},
+        {"texture index 0 with vt", std::string(square) + "vt 0 0\nf 1/0/1 2/1/1 3/1/1\n",
+         "texture coordinate index 0 is outside 1..1"},
         {"two corners", std::string(square) + "f 1 2\n", "a face needs three corners"},
     };
     for (const Case& c : cases) {
@@ -173,6 +173,13 @@ TEST_F(ModelTest, BrokenFilesStop) {
     write("sub/m.obj", "mtllib none.mtl\n");
     EXPECT_EXIT(glmReadOBJ("sub/m.obj"), testing::ExitedWithCode(1),
                 "Message: glmReadMTL\\(\\) failed: can't open material file \"sub/none.mtl\".\n");
+    // A folder where a file is expected ends like a missing file, not as an empty model: the
+    // model itself, and a library line without a name, which names the model's folder.
+    EXPECT_EXIT(glmReadOBJ("sub"), testing::ExitedWithCode(1),
+                "Condition: file\nMessage: glmReadOBJ\\(\\) failed: can't open data file:sub\n");
+    write("sub/unnamed.obj", "mtllib\n");
+    EXPECT_EXIT(glmReadOBJ("sub/unnamed.obj"), testing::ExitedWithCode(1),
+                "Message: glmReadMTL\\(\\) failed: can't open material file \"sub/\".\n");
     // An unknown v token says so on standard output and ends the program.
     // The dying child runs in a folder of its own: its output goes to a fixed place.
     const char* const printedPath = "/tmp/cubist-unknown-token.txt";
@@ -187,6 +194,28 @@ TEST_F(ModelTest, BrokenFilesStop) {
     std::string printed((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_EQ(printed, "glmFirstPass(): Unknown token \"vx\".\n");
     std::remove(printedPath);
+}
+
+// The file's normals are rebuilt and its texture coordinates dropped when it has none, so their
+// indices are never read: any value loads and the model draws with the rebuilt normals.
+TEST_F(ModelTest, IndicesThatAreNotReadLoad) {
+    const char* const faces[] = {
+        "f 1//1 2//1 3//1\n",            // normals without vn lines
+        "vn 0 0 1\nf 1//2 2//7 3//0\n",  // past the vn lines, and 0
+        "f 1/1 2/1 3/1\n",               // texture coordinates without vt lines
+        "f 1/4/9 2/-1/1 3/0/0\n",        // both, without either
+    };
+    for (const char* face : faces) {
+        write("m.obj", std::string(square) + face);
+        CaptureStdout quiet;
+        ModelData* model = glmReadOBJ("m.obj");
+        ASSERT_EQ(model->numtriangles, 1u) << face;
+        EXPECT_EQ(vertices(model->triangles[0]), (std::vector<uint32_t>{1, 2, 3})) << face;
+        computeFacetNormals(model);
+        glmVertexNormals(model, 90.f);
+        for (uint32_t n : model->triangles[0].nindices) EXPECT_EQ(model->normals[n], Float3(0.f, 0.f, 1.f)) << face;
+        deleteModelData(model);
+    }
 }
 
 TEST_F(ModelTest, CacheSharesOneLoadPerFile) {

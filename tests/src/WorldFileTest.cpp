@@ -4,6 +4,7 @@
 #include "GLTestContext.h"
 #include "IndexedWorld.h"
 #include "Region.h"
+#include "Scene3D.h"
 #include "TempFolder.h"
 #include "TestGame.h"
 #include "TestPictures.h"
@@ -138,6 +139,87 @@ TEST_F(WorldFileTest, RegionSectionsAndMerging) {
     delete world;
 }
 
+// A face count other than -1 is a face without shadow whose points are read only when the count
+// is positive; the extra bytes of a list are skipped only when their length is positive.
+TEST_F(WorldFileTest, CountsTheFormatAllowsLoad) {
+    auto zoneWithFaces = [](int32_t first, int32_t others) {
+        std::string zone = leFloat(5.f) + leFloat(5.f) + leFloat(5.f) + leFloat(10.f) + leFloat(10.f) + leFloat(10.f) +
+                           le32(0) + le32(0) + le32(first);
+        for (int face = 1; face < 6; ++face) zone += le32(others);
+        return zone;
+    };
+    struct Case {
+        const char* what;
+        std::string region;
+        size_t nbZones;
+    };
+    const Case cases[] = {
+        {"face counts -2 and below", le32(1) + le32(0) + zoneWithFaces(-2, INT32_MIN) + le32(0) + le32(0), 1},
+        {"extra length -1 on both lists", le32(1) + le32(-1) + zoneWithFaces(0, 0) + le32(0) + le32(-1), 1},
+        {"extra length far below zero", le32(0) + le32(INT32_MIN) + le32(0) + le32(-8), 0},
+    };
+    for (const Case& c : cases) {
+        IndexedWorld* world = open(worldBytes(Int3(0, 0, 0), Int3(1, 1, 1), c.region));
+        const Region* region = worldIndexator->getRegion(Int3(1, 1, 1));
+        ASSERT_EQ(region->zones.size(), c.nbZones) << c.what;
+        for (const CubeZone& zone : region->zones)
+            for (int face = 0; face < 6; ++face) {
+                EXPECT_FALSE(zone.faceShadowed[face]) << c.what;
+                EXPECT_TRUE(zone.shadowTriangles[face].empty()) << c.what;
+            }
+        // The editor's reload takes the file as well.
+        std::string why;
+        CaptureStdout quiet;
+        EXPECT_TRUE(world->loadWorld(&why)) << c.what << ": " << why;
+        delete world;
+    }
+}
+
+// A reload clears the cube types before it makes the file's: the shadow picture they all share is
+// freed with the last old type and loaded again for the first new one, between the two lines.
+TEST_F(WorldFileTest, ReloadFreesTheOldTypesBeforeMakingTheNew) {
+    IndexedWorld* world = open(worldFileBytes({"old.png", "old.png"}));
+    writeFileBytes("world.dat", worldFileBytes({"new.png"}));
+    const std::string expected =
+        "==== Loading world from file 'world.dat'\n"
+        "Freeing image 'black_semi_transparent.png'\n"
+        "Loading image 'black_semi_transparent.png'\n"
+        "==== Loading world done\n";
+    for (bool editor : {true, false}) {
+        CaptureStdout out;
+        std::string why;
+        EXPECT_TRUE(editor ? world->loadWorld(&why) : world->loadWorld()) << why;
+        EXPECT_EQ(out.take(), expected) << (editor ? "the editor's reload" : "the plain load");
+        EXPECT_EQ(world->getCubeType(0)->faceTextureNames[0], "new.png");
+    }
+    delete world;
+}
+
+// Merging a second file discards the vertex batches of the regions the file holds, and only
+// those: the next frame builds one region again.
+TEST_F(WorldFileTest, MergeRebuildsOnlyTheFileRegions) {
+    writeCubeTexture(".", "same.png", 100, 100, 100);
+    IndexedWorld* world = open(worldFileBytes(
+        {"same.png"}, {{{-15.f, 5.f, 5.f}, {10.f, 10.f, 10.f}, 0, 0}, {{5.f, 5.f, 5.f}, {10.f, 10.f, 10.f}, 0, 0}}));
+    scene3D->camera.position() = Float3(5.f, 5.f, 5.f);
+    worldIndexator->viewDistance = 1500.f;
+    auto addedLine = [] {
+        CaptureStdout out;
+        worldIndexator->drawRegions(false);
+        const std::string text = out.take();
+        const size_t at = text.find("Added ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_THAT(addedLine(), testing::StartsWith("Added 2 regions"));
+    const std::string zone = leFloat(25.f) + leFloat(5.f) + leFloat(5.f) + leFloat(10.f) + leFloat(10.f) +
+                             leFloat(10.f) + le32(0) + le32(0) + std::string(24, '\0');
+    writeFileBytes("world2.dat", worldBytes(Int3(0, 0, 0), Int3(1, 1, 1), le32(1) + le32(0) + zone + le32(0) + le32(0)));
+    std::string why;
+    ASSERT_TRUE(world->importWorldFile(&why)) << why;
+    EXPECT_EQ(addedLine(), "Added 1 regions (1 VBO, 48 vertices)");
+    delete world;
+}
+
 TEST_F(WorldFileTest, DamagedFilesAreFatal) {
     const std::string good = worldBytes(Int3(-1, -1, -1), Int3(2, 2, 2));
     struct Case {
@@ -153,29 +235,38 @@ TEST_F(WorldFileTest, DamagedFilesAreFatal) {
     hugeZones.replace(37, 4, le32(0x7FFFFFFF));
     const std::string badZone =
         le32(1) + le32(0) + std::string(24, '\0') + le32(-4) + std::string(28, '\0') + le32(0) + le32(0);
-    const std::string badShadow =
-        le32(1) + le32(0) + std::string(32, '\0') + le32(-7) + std::string(20, '\0') + le32(0) + le32(0);
     const std::string nanCentre = le32(1) + le32(0) + le32(0x7FC00000) + std::string(52, '\0') + le32(0) + le32(0);
     const Case cases[] = {
         {"not a world", "HELLO" + good.substr(5), "Condition: std::string(buf) == std::string(\"WORLD\")"},
         {"version 2", good.substr(0, 5) + le32(2) + good.substr(9), "Condition: versionFile == 1"},
-        {"cut in the header", good.substr(0, 3), "ends inside the header"},
         {"cut in the table", good.substr(0, 30), "ends inside a number"},
         {"cut in the regions", good.substr(0, 100), "ends inside a number"},
         {"cube type count past the file", hugeCount, "cube type count 1000000 exceeds"},
         {"table size not positive", negativeSize, "region table size -2 is not positive"},
         {"zone count past the file", hugeZones, "zone count 2147483647 exceeds"},
         {"negative cube type", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badZone), "a zone of cube type -4"},
-        {"shadow count below -1", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), badShadow), "shadow point count -7"},
         {"NaN centre", worldBytes(Int3(-1, -1, -1), Int3(1, 1, 1), nanCentre), "not a finite number"},
         {"huge table",
          worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + le32(100000) + le32(100000) + le32(100000),
+         "larger than the engine's limit"},
+        // 2^22 along each axis: the product of the three overflows 64 bits.
+        {"table sizes whose product overflows",
+         worldBytes(Int3(0, 0, 0), Int3(1, 1, 1)).substr(0, 25) + le32(1 << 22) + le32(1 << 22) + le32(1 << 22),
          "larger than the engine's limit"},
     };
     for (const Case& c : cases) {
         writeFileBytes("world.dat", c.bytes);
         EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1), testing::HasSubstr(c.message))
             << c.what;
+    }
+    // Cut in the header: the magic is compared as text with what was read, and the version is
+    // read over its preset of -1, so a cut magic fails the magic and a cut version the version.
+    for (size_t length = 0; length < 9; ++length) {
+        writeFileBytes("world.dat", good.substr(0, length));
+        EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1),
+                    testing::HasSubstr(length < 5 ? "Condition: std::string(buf) == std::string(\"WORLD\")"
+                                                  : "Condition: versionFile == 1\nMessage: World file 'world.dat'"))
+            << length << " bytes";
     }
     EXPECT_EXIT(new IndexedWorld(nullptr, nullptr), testing::ExitedWithCode(1), testing::HasSubstr("ERROR : "));
 }
@@ -212,13 +303,8 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     const std::string fresh = worldBytes(Int3(-1, -1, -1), Int3(2, 2, 2));
     IndexedWorld* world = open(fresh);
     world->addCustomObject(Float3(1.f, 1.f, 1.f), 1);
-    ASSERT_EQ(std::system("mkdir world.dat.saving"), 0);  // the temporary file cannot be created
-    EXPECT_EXIT(save(world), testing::ExitedWithCode(1), testing::HasSubstr("cannot create 'world.dat.saving'"));
-    EXPECT_EQ(readFileBytes("world.dat"), fresh);
-    ASSERT_EQ(std::system("rmdir world.dat.saving"), 0);
     save(world);
     EXPECT_EQ(readFileBytes("world.dat").size(), fresh.size() + 16u);
-    EXPECT_FALSE(std::ifstream("world.dat.saving").good());
 
     // A write that fails part way through a large file (the file size limit stands in for a
     // full disk) is reported, and neither the old file nor a partial temporary stays damaged.
@@ -235,7 +321,8 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EXIT(saveWithSmallLimit(), testing::ExitedWithCode(1),
                 testing::HasSubstr("World file 'world.dat': cannot be written"));
     EXPECT_EQ(readFileBytes("world.dat"), before);
-    EXPECT_FALSE(std::ifstream("world.dat.saving").good());
+    for (const std::string& name : folder.entries())
+        EXPECT_TRUE(name == "world.dat" || name.find("world.dat") == std::string::npos) << "left behind: " << name;
     delete world;
 }
 

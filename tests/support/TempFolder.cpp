@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,4 +38,17 @@ TempFolder::~TempFolder() {
     if (chdir(previous.c_str()) != 0) return;
     std::string command = "rm -rf '" + folder + "'";
     if (std::system(command.c_str()) != 0) return;
+}
+
+std::vector<std::string> TempFolder::entries() const {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
