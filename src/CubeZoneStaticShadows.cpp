@@ -81,11 +81,18 @@ bool isBounded(const Float3& p) { return isBounded(p.x()) && isBounded(p.y()) &&
 // light + D * slope.
 struct SlopeRange {
     double lowU = INF, highU = -INF, lowV = INF, highV = -INF;
+    // A corner next to the light's plane has a very large slope and lands very far away, and the
+    // crossing test of a triangle reaching there rounds in proportion: it can find points of a
+    // face inside a triangle whose exact shadow lies well beside it. So the bounds widen by this
+    // much, in slopes, for the rounding of corners landing that far (see canReach).
+    double farU = 0., farV = 0.;
     void add(double su, double sv) {
         lowU = std::min(lowU, su);
         highU = std::max(highU, su);
         lowV = std::min(lowV, sv);
         highV = std::max(highV, sv);
+        farU = 2e-5 * std::max(-lowU, highU);
+        farV = 2e-5 * std::max(-lowV, highV);
     }
 };
 
@@ -136,23 +143,20 @@ bool canReach(const CasterView& view, int axis, float plane, const Float3& c, fl
     const double D = static_cast<double>(plane) - light[axis];
     const SlopeRange& range = view.slopes[axis][D > 0. ? 0 : 1];
     if (range.lowU > range.highU) return false;  // no corner on the face's side of the light
-    // How far from the light the corners land. A corner next to the light's plane lands very
-    // far away, and the crossing test of a triangle reaching there rounds in proportion: it can
-    // find points of the face inside a triangle whose exact shadow lies well beside it.
-    const double reachU = std::fabs(D) * std::max(std::fabs(range.lowU), std::fabs(range.highU));
-    const double reachV = std::fabs(D) * std::max(std::fabs(range.lowV), std::fabs(range.highV));
     // Float rounding of the projection, of the points tested and of the crossing test, with
-    // room to spare.
-    const double marginU = 1e-2 + 1e-5 * (2. * std::fabs(light[u]) + 2. * std::fabs(c[u]) + 4. * H + 2. * reachU);
-    const double marginV = 1e-2 + 1e-5 * (2. * std::fabs(light[v]) + 2. * std::fabs(c[v]) + 4. * V + 2. * reachV);
+    // room to spare. The crossing test rounds by a millionth of the coordinates of the corners,
+    // at most |light - c| + |D| * |slope| from the face's centre: the first term is in the
+    // margin, the second in the slopes' own widening.
+    const double marginU = 1e-2 + 1e-5 * (4. * std::fabs(light[u]) + 4. * std::fabs(c[u]) + 4. * H);
+    const double marginV = 1e-2 + 1e-5 * (4. * std::fabs(light[v]) + 4. * std::fabs(c[v]) + 4. * V);
     double lowU = (c[u] - H - marginU - light[u]) / D, highU = (c[u] + H + marginU - light[u]) / D;
     double lowV = (c[v] - V - marginV - light[v]) / D, highV = (c[v] + V + marginV - light[v]) / D;
     if (D < 0.) {
         std::swap(lowU, highU);
         std::swap(lowV, highV);
     }
-    const double slackU = 1e-9 * (std::fabs(lowU) + std::fabs(highU)),
-                 slackV = 1e-9 * (std::fabs(lowV) + std::fabs(highV));
+    const double slackU = 1e-9 * (std::fabs(lowU) + std::fabs(highU)) + range.farU,
+                 slackV = 1e-9 * (std::fabs(lowV) + std::fabs(highV)) + range.farV;
     return range.lowU <= highU + slackU && range.highU >= lowU - slackU && range.lowV <= highV + slackV &&
            range.highV >= lowV - slackV;
 }

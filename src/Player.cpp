@@ -290,6 +290,7 @@ void Player::movePlayer(World& world) {
         case MVT_TYPE_WALK: forwardLimit = 0.2f, acceleration = 0.00005f; break;
         case MVT_TYPE_CAR: forwardLimit = 0.0003f, acceleration = 0.0002f; break;
         case MVT_TYPE_FLY: forwardLimit = 0.0003f, acceleration = 0.00005f; break;
+        // Deliberate: any other type ends here, and the report must show this condition text.
         default: ASSERT(mvtType == MVT_TYPE_WALK);
     }
     const MoveKeys keys = readMoveKeys();

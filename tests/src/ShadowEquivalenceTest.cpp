@@ -240,8 +240,9 @@ TEST(ShadowEquivalence, CornersNextToTheLightsPlanesMatch) {
     EXPECT_GT(nbPoints, 0) << "the plain computation should shade some of these";
 }
 
-// Random casters with a corner a few ulps to a few hundredths from a plane of the light, with
-// receivers around the origin and boxes casting ordinary shadows among them.
+// Random casters reaching to 1 to 20 ulps, or up to a hundredth, from a plane of the light,
+// over receivers around the origin, with boxes casting ordinary shadows among them. Before the
+// fast path widened its bounds for corners landing far away, some 1 seed in 100 differed.
 TEST(ShadowEquivalence, RandomCastersNearTheLightsPlanesMatch) {
     const Float3 BASE_LIGHT(-2840.f, 10160.f, -2840.f);  // the sun of the region at the origin
     int64_t nbPoints = 0;
