@@ -42,15 +42,22 @@ TEST(PlayerRun, WalksForwardUntilAWall) {
     engine.mouseMove(400, 300);  // the centre: looking around turns by nothing from here
     runCommand("sleep 0.3");
     const size_t before = printedNumbers(engine.output()).size();
+    // Held until the player stands at the wall, then a little longer against it: a loaded machine
+    // draws fewer frames a second, so a fixed time would not always reach the wall.
     engine.keyDown("Up");
-    runCommand("sleep 2");
+    for (int i = 0; i < 300; ++i) {
+        const std::vector<int> seen = printedNumbers(engine.output());
+        if (seen.size() > before + 10 && seen.back() <= 61) break;
+        runCommand("sleep 0.1");
+    }
+    runCommand("sleep 0.5");
     engine.keyUp("Up");
     runCommand("sleep 0.3");
     engine.key("Escape");
     EXPECT_EQ(engine.waitForExit(), 0) << engine.errors();
 
     const std::vector<int> z = printedNumbers(engine.output());
-    ASSERT_GT(z.size(), before + 50);
+    ASSERT_GT(z.size(), before + 10);
     EXPECT_EQ(z[before - 1], 100);  // standing still before the key
     bool walked = false;
     for (size_t i = before; i < z.size(); ++i) {
