@@ -10,6 +10,7 @@
 #include "Player.h"
 #include "Scene2D.h"
 #include "Scene3D.h"
+#include "ScriptCheck.h"
 #include "ScriptHost.h"
 #include "ScriptState.h"
 #include "SoundManager.h"
@@ -28,6 +29,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// Every check below also names the script function, its arguments and the script's line.
+#undef ASSERT
+#define ASSERT SCRIPT_CHECK
 
 int32_t roundedInteger(double v) {
     if (v != v) return 0;
