@@ -1,6 +1,8 @@
 #include "Editor3D.h"
 #include "CubeType.h"
 #include "Editor3DWorldGeneration.h"
+#include "EditorMessage.h"
+#include "EditorTextLayout.h"
 #include "ErrorReport.h"
 #include "Font.h"
 #include "GLManager.h"
@@ -9,7 +11,10 @@
 #include "IndexedWorld.h"
 #include "KeyboardManager.h"
 #include "Scene2D.h"
+#include "Region.h"
 #include "Scene3D.h"
+#include "ScriptHost.h"
+#include "ScriptState.h"
 #include "Sprite.h"
 #include "WorldIndexator.h"
 #include "platform/Platform.h"
@@ -76,6 +81,21 @@ Float3 worldPoint(const Int3& cubes) {
 }
 
 void setColor(const Color& c) { glColor4ub(c.r, c.g, c.b, c.a); }
+
+TextWidth widthOf(Font* font) {
+    return [font](const std::string& text, float scale) { return font->getTextWidth(-1, text.c_str(), scale); };
+}
+
+// Wrapped inside the window, the last line where the text alone would stand.
+void drawWrapped(Font* font, const std::string& text, int lastLineY) {
+    const std::vector<std::string> lines = wrapText(text, scene2D->sceneSize.x() - 20, 1.f, widthOf(font));
+    const int h = font->image->getHeight();
+    int y = lastLineY - static_cast<int>(lines.size() - 1) * h;
+    for (const std::string& line : lines) {
+        font->drawText(-1, line.c_str(), Float2(1.f, 1.f), 10, y);
+        y += h;
+    }
+}
 
 }  // namespace
 
@@ -174,7 +194,7 @@ void Editor3D::handleDialogKey(int key) {
     }
     for (const std::string& name : dialogTextureNames)
         if (!fileExists(CUBE_TEXTURES_FOLDER + name)) {
-            std::printf("Could not create new cube aggregate type, missing file : %s\n", name.c_str());
+            editorMessage("Could not create new cube aggregate type, missing file : " + name);
             return;
         }
     indexedWorld->addCubeType(dialogTextureNames, dialogTextureRepeat, dialogIsCollidable);
@@ -203,6 +223,8 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
             if (isAggregateStarted) {
                 if (differOnEveryAxis(aggregateStart, cursor))
                     addCubeAggregate(aggregateStart, cursor, currentCubeType);
+                else
+                    editorMessage("Nothing built: the two corners must differ on every axis");
                 isAggregateStarted = false;
             } else {
                 aggregateStart = cursor;
@@ -221,7 +243,7 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
             if (indexedWorld->loadWorld(&why))
                 currentCubeType = 0;
             else
-                std::printf("Could not load the world, which stays as it was: %s\n", why.c_str());
+                editorMessage("Could not load the world, which stays as it was: " + why);
             return false;
         case 'r':
             currentCubeType = nbTypes - 1;
@@ -235,17 +257,17 @@ bool Editor3D::handleEditorKey(int key, int nbObjectTypes) {
         case 's': indexedWorld->saveWorld(); return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {
-                std::printf("Could not add the second world, the world stays as it was: %s\n", why.c_str());
+                editorMessage("Could not add the second world, the world stays as it was: " + why);
                 return false;
             }
             currentCubeType = 0;
             return true;
-        case 'x': indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType); return false;
+        case 'x': addObjectAtCursor(nbObjectTypes); return false;
         case KEY_DELETE:
             if (f2)
                 indexedWorld->resetRegions();
             else
-                worldIndexator->removeAtPoint(worldPoint(cursor));
+                deleteAtCursor();
             return false;
         case 'm':
             if (f3) {
@@ -291,13 +313,76 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
     cursor += d;
 }
 
+static std::string cubesText(const Int3& p) {
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ", " + std::to_string(p.z()) + ")";
+}
+
+// An object of a type the script cannot load would end the program at its first update, with
+// every unsaved edit.
+void Editor3D::addObjectAtCursor(int nbObjectTypes) {
+    if (nbObjectTypes <= 0) {
+        editorMessage("Cannot add an object: the script has no object types (lua_getNbObjects returns " +
+                      std::to_string(nbObjectTypes) + ")");
+        return;
+    }
+    const std::string load = "lua_load_" + std::to_string(currentObjectType);
+    if (currentScript && !currentScript->hasFunction(load.c_str())) {
+        editorMessage("Cannot add an object of type " + std::to_string(currentObjectType) +
+                      ": the script has no function " + load);
+        return;
+    }
+    indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType);
+}
+
+// The zone centred on the cursor point, or the object on it; failing both, the zone holding the
+// cube whose lowest corner is the cursor, since only zones of even sizes have their centre on
+// the grid.
+void Editor3D::deleteAtCursor() {
+    const Float3 p = worldPoint(cursor);
+    Region* region = worldIndexator->regionAt(p);
+    std::string removed;
+    if (region) {
+        for (const CubeZone& zone : region->zones)
+            if (zone.center == p && removed.empty()) removed = zoneText(zone);
+        for (const CustomObject& object : region->objects)
+            if (object.position == p && removed.empty())
+                removed = "an object of type " + std::to_string(object.id) + " at " + cubesText(cursor);
+    }
+    if (!worldIndexator->removeAtPoint(p)) {
+        removed.clear();
+        const Float3 cell = p + Float3(5.f, 5.f, 5.f);
+        region = worldIndexator->regionAt(cell);
+        for (size_t k = 0; region && k < region->zones.size(); ++k) {
+            const CubeZone& zone = region->zones[k];
+            const Float3 d = cell - zone.center;
+            if (std::fabs(d.x()) < zone.size.x() * 0.5f && std::fabs(d.y()) < zone.size.y() * 0.5f &&
+                std::fabs(d.z()) < zone.size.z() * 0.5f) {
+                removed = zoneText(zone);
+                region->zones.erase(region->zones.begin() + static_cast<long>(k));
+                region->discardBatch();
+                break;
+            }
+        }
+    }
+    editorMessage(removed.empty() ? "Nothing to delete at " + cubesText(cursor) : "Deleted " + removed);
+}
+
+std::string Editor3D::zoneText(const CubeZone& zone) {
+    // Zone bounds lie on the grid: the nearest cube count is exact.
+    const auto cubes = [](float units) { return static_cast<int>(std::floor(units / 10.f + 0.5f)); };
+    const Float3 low = zone.center - zone.size * 0.5f;
+    return "a box of " + std::to_string(cubes(zone.size.x())) + " x " + std::to_string(cubes(zone.size.y())) + " x " +
+           std::to_string(cubes(zone.size.z())) + " cubes (cube type " + std::to_string(zone.id + 1) + ") from " +
+           cubesText(Int3(cubes(low.x()), cubes(low.y()), cubes(low.z())));
+}
+
 // Generation needs the current type and the next one; refused when either does not exist, so
 // that no zone of a missing type is made.
 void Editor3D::generate(bool fromHeightmap) {
     const int body = currentCubeType, top = currentCubeType + 1;
     if (body < 0 || top >= indexedWorld->getNbCubeType()) {
-        std::printf("Cannot generate: it needs cube types %d and %d, and there are %d\n", body, top,
-                    indexedWorld->getNbCubeType());
+        editorMessage("Cannot generate: it needs cube types " + std::to_string(body) + " and " + std::to_string(top) +
+                      ", and there are " + std::to_string(indexedWorld->getNbCubeType()));
         return;
     }
     generateTerrain(fromHeightmap, body, top);
@@ -346,7 +431,7 @@ void showShadowProgress(Font* font, int64_t done, int64_t total) {
 
 void Editor3D::computeShadows(bool allRegions) {
     if (!allRegions && !worldIndexator->regionAt(worldPoint(cursor))) {
-        std::printf("No region at the cursor: no shadows to compute\n");
+        editorMessage("No region at the cursor: no shadows to compute");
         return;
     }
     // The computation holds the frame loop: the window shows its progress instead of freezing.
@@ -442,11 +527,11 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
             editText.x = end.x();
             editText.y = end.y();
             editText.draw(1.f);
-            font->drawText(-1, "Enter texture filename and then press enter.", one, 10, S.y() - 30);
+            drawWrapped(font, "Enter texture filename and then press enter.", S.y() - 30);
         } else if (dialogStep <= 9) {
-            font->drawText(-1, "Do you want texture repeat? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
+            drawWrapped(font, "Do you want texture repeat? Press 'y' for yes or 'n' for no.", S.y() - 30);
         } else {
-            font->drawText(-1, "Is collidable? Press 'y' for yes or 'n' for no.", one, 10, S.y() - 30);
+            drawWrapped(font, "Is collidable? Press 'y' for yes or 'n' for no.", S.y() - 30);
         }
         setColor(saved);
         return;
@@ -455,7 +540,9 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
         std::to_string(static_cast<uint32_t>(currentObjectType)) + " / " + std::to_string(nbObjectTypes);
     font->drawText(-1, objects.c_str(), one, 10, S.y() - 50);
     if (isHeld(KEY_F1)) {
-        font->drawTextBox(Int2(10, static_cast<int>(h * 0.75f)), S.x() - 20, Float2(0.75f, 0.75f), HELP_TEXT);
+        const HelpLayout help = helpLayout(font);
+        for (const PlacedLine& line : help.lines)
+            font->drawText(-1, line.text.c_str(), Float2(help.scale, help.scale), line.x, line.y);
         setColor(saved);
         return;
     }
@@ -483,7 +570,18 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
         font->drawText(-1, types.c_str(), one, 10, 10);
     }
     font->drawText(-1, "Press F1 key for help", one, 10, S.y() - 30);
+    const std::string where = "Cursor " + cubesText(cursor);
+    font->drawText(-1, where.c_str(), one, S.x() - 10 - font->getTextWidth(-1, where.c_str(), 1.f), 10);
+    const std::string message = shownEditorMessage(getTimeMs());
+    if (!message.empty()) drawWrapped(font, message, S.y() - 50 - h);
     setColor(saved);
+}
+
+// The help in two columns above the object-type line, at the largest scale up to 0.75 that fits.
+HelpLayout Editor3D::helpLayout(Font* font) const {
+    const Int2 S = scene2D->sceneSize;
+    const int h = font->image->getHeight();
+    return layoutHelp(HELP_TEXT, 10, static_cast<int>(h * 0.75f), S.x() - 10, S.y() - 50, h, 0.75f, widthOf(font));
 }
 
 Int3 Editor3D::keyDirection(int key) const {

@@ -56,3 +56,10 @@ void ScriptHost::reportScriptError(const char* functionName, bool isInFile) {
         std::string("lua ('") + (isInFile ? "in file " : "calling function ") + functionName + "'): " + text;
     FATAL_ERROR(message);
 }
+
+bool ScriptHost::hasFunction(const char* name) {
+    lua_getfield(lua, LUA_GLOBALSINDEX, name);
+    const bool isFunction = lua_isfunction(lua, -1);
+    lua_pop(lua, 1);
+    return isFunction;
+}

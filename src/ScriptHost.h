@@ -23,6 +23,8 @@ public:
     // "lua_getNbObjects", rounded to the nearest integer (halves to even).
     int32_t getNbObjects();
     [[noreturn]] void reportScriptError(const char* functionName, bool isInFile);
+    // Whether the script defines a global function of that name.
+    bool hasFunction(const char* name);
 
     // The host whose interpreter runs now, for script functions that call back into it.
     static ScriptHost* running;
