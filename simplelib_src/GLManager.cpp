@@ -227,3 +227,10 @@ static void motion(int x, int y, int state) {
 void mouseMotion(int x, int y) { motion(x, y, MOUSE_DRAGGED); }
 
 void mousePassiveMotion(int x, int y) { motion(x, y, MOUSE_MOVED); }
+
+std::string windowTitle;
+
+void setWindowTitle(const std::string& title) {
+    windowTitle = title;
+    glutSetWindowTitle(title.c_str());
+}

@@ -7,6 +7,7 @@
 #include "Helpers.h"
 #include "Image.h"
 #include "KeyboardManager.h"
+#include "LuaGameFuncs.h"
 #include "Player.h"
 #include "Scene2D.h"
 #include "Scene3D.h"
@@ -672,6 +673,7 @@ void registerScriptFunctions(lua_State* lua) {
         lua_pushcclosure(lua, f.function, 0);
         lua_setfield(lua, LUA_GLOBALSINDEX, f.name);
     }
+    registerGameFunctions(lua);
 }
 
 void forgetScriptHandles() {
