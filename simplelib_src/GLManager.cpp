@@ -242,3 +242,10 @@ void mouseMotion(int x, int y) { motion(x, y, MOUSE_DRAGGED); }
 void mousePassiveMotion(int x, int y) { motion(x, y, MOUSE_MOVED); }
 
 void windowClosed() { isWindowClosed = true; }
+
+std::string windowTitle;
+
+void setWindowTitle(const std::string& title) {
+    windowTitle = title;
+    if (!isWindowClosed) glutSetWindowTitle(title.c_str());
+}

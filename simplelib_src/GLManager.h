@@ -46,6 +46,10 @@ public:
     static unsigned int createTexture(const unsigned char* data, int width, int height, bool isAlpha);
 };
 
+// The window's title bar; windowTitle is the one set last.
+void setWindowTitle(const std::string& title);
+extern std::string windowTitle;
+
 // Called once, by the GLManager.
 void initWindow(const std::string& programPath, const std::string& title, int width, int height, bool fullScreen);
 

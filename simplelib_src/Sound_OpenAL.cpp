@@ -90,3 +90,9 @@ Sound_OpenAL::~Sound_OpenAL() {
     if (source != 0) alDeleteSources(1, &source);
     alDeleteBuffers(1, &buffer);
 }
+
+void Sound_OpenAL::stop() { alSourceStop(source); }
+
+void Sound_OpenAL::setLooping(bool looping) { alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE); }
+
+void Sound_OpenAL::setVolume(float volume) { alSourcef(source, AL_GAIN, volume); }

@@ -19,6 +19,9 @@ public:
     void setFarPosition(unsigned char value) override;
     bool isPlaying() override;
     ~Sound_OpenAL() override;
+    void stop() override;
+    void setLooping(bool looping) override;
+    void setVolume(float volume) override;
 
 private:
     Sound_OpenAL(unsigned int buffer, unsigned int source);

@@ -65,6 +65,12 @@ void manageObject(CustomObject& object) {
     currentScript->callScriptFunction(objectFunction("lua_manage", object.id).c_str());
 }
 
+// As the distance of a managed object.
+static float playerDistance(const CustomObject& object) {
+    const Float3 d = object.position - currentWorld->player->model->position;
+    return std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
+}
+
 void drawObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
     growTypeTable(object.id);
@@ -72,7 +78,14 @@ void drawObject(CustomObject& object) {
     glLoadMatrixf(scene3D->modelview);
     glTranslatef(object.position.x(), object.position.y(), object.position.z());
     loadTypeIfNeeded(object.id);
+    // The draw function reads the object it draws; managing goes on with the one it left.
+    CustomObject* const managed = currentObject;
+    const float managedDistance = distanceToPlayer;
+    currentObject = &object;
+    distanceToPlayer = playerDistance(object);
     currentScript->callScriptFunction(objectFunction("lua_draw", object.id).c_str());
+    currentObject = managed;
+    distanceToPlayer = managedDistance;
     glPopMatrix();
 }
 

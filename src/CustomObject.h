@@ -18,9 +18,10 @@ enum { OBJECT_NOT_LOADED = 0, OBJECT_LOADED = 1, OBJECT_USED = 2 };
 
 // Load state by type number; grows as types are met, never shrinks.
 extern std::vector<int32_t> customObjectIsUsed;
-// The object managed last, which the script's current-object functions read and change. Null
-// before the first one, and again whenever object lists change outside the region update
-// (editing, loading), so that it never points into a list that moved.
+// The object managed last (inside a draw function, the object drawn), which the script's
+// current-object functions read and change. Null before the first one, and again whenever
+// object lists change outside the region update (editing, loading), so that it never points
+// into a list that moved.
 extern CustomObject* currentObject;
 extern float distanceToPlayer;  // of currentObject, when it was managed
 

@@ -1,6 +1,8 @@
 #include "Editor3D.h"
 #include "CubeType.h"
 #include "Editor3DWorldGeneration.h"
+#include "EditorMessage.h"
+#include "EditorTextLayout.h"
 #include "ErrorReport.h"
 #include "Font.h"
 #include "GLManager.h"
@@ -10,6 +12,7 @@
 #include "IndexedWorld.h"
 #include "KeyboardManager.h"
 #include "Scene2D.h"
+#include "Region.h"
 #include "Scene3D.h"
 #include "ScriptHost.h"
 #include "ScriptState.h"
@@ -100,13 +103,23 @@ void drawPanelBehind(Font* font, const std::string& text, int x, int y) {
     drawPanel(x, y, x + font->getTextWidth(-1, text.c_str(), 1.f), y + font->image->getHeight());
 }
 
-// Where a text box would end, found by drawing it with colour writes off.
-Int2 measureTextBox(Font* font, const Int2& position, int maxWidth, const Float2& scale, const std::string& text) {
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    const Int2 end = font->drawTextBox(position, maxWidth, scale, text);
-    glPopAttrib();
-    return end;
+TextWidth widthOf(Font* font) {
+    return [font](const std::string& text, float scale) { return font->getTextWidth(-1, text.c_str(), scale); };
+}
+
+// Wrapped inside the window on a panel, the last line where the text alone would stand.
+void drawWrapped(Font* font, const std::string& text, int lastLineY) {
+    const std::vector<std::string> lines = wrapText(text, scene2D->sceneSize.x() - 20, 1.f, widthOf(font));
+    const int h = font->image->getHeight();
+    const int top = lastLineY - static_cast<int>(lines.size() - 1) * h;
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, font->getTextWidth(-1, line.c_str(), 1.f));
+    drawPanel(10, top, 10 + width, lastLineY + h);
+    int y = top;
+    for (const std::string& line : lines) {
+        font->drawText(-1, line.c_str(), Float2(1.f, 1.f), 10, y);
+        y += h;
+    }
 }
 
 }  // namespace
@@ -224,12 +237,12 @@ void Editor3D::handleDialogKey(int key) {
 bool Editor3D::dialogPicturesReadable(const char* refusal) const {
     for (const std::string& name : dialogTextureNames)
         if (!fileExists(CUBE_TEXTURES_FOLDER + name)) {
-            std::printf("%s, missing file : %s\n", refusal, name.c_str());
+            editorMessage(std::string(refusal) + ", missing file : " + name);
             return false;
         }
     for (const std::string& name : dialogTextureNames)
         if (!fileExists(CUBE_SHADOWED_TEXTURES_FOLDER + name)) {
-            std::printf("%s, missing file : %s\n", refusal, (CUBE_SHADOWED_TEXTURES_FOLDER + name).c_str());
+            editorMessage(std::string(refusal) + ", missing file : " + CUBE_SHADOWED_TEXTURES_FOLDER + name);
             return false;
         }
     std::vector<std::string> paths;
@@ -242,7 +255,7 @@ bool Editor3D::dialogPicturesReadable(const char* refusal) const {
         std::string why;
         unsigned char* pixels = tryLoadImage(path, width, height, isAlpha, false, why);
         if (!pixels) {
-            std::printf("%s, unreadable file : %s (%s)\n", refusal, path.c_str(), why.c_str());
+            editorMessage(std::string(refusal) + ", unreadable file : " + path + " (" + why + ")");
             return false;
         }
         delete[] pixels;
@@ -262,8 +275,8 @@ bool Editor3D::tableCanHold(const Int3& lo, const Int3& hi) const {
         sizes += (axis ? " x " : "") + std::to_string(last - first + 1);
     }
     if (count <= MAX_TABLE_REGIONS) return true;
-    std::printf("Refused: the region table would need %s regions, beyond its limit of %lld\n", sizes.c_str(),
-                static_cast<long long>(MAX_TABLE_REGIONS));
+    editorMessage("Refused: the region table would need " + sizes + " regions, beyond its limit of " +
+                  std::to_string(static_cast<long long>(MAX_TABLE_REGIONS)));
     return false;
 }
 
@@ -280,7 +293,7 @@ bool Editor3D::scriptKnowsObjectType(int type) const {
     for (const char* base : {"lua_load", "lua_manage", "lua_draw", "lua_unload"}) {
         const std::string name = std::string(base) + "_" + std::to_string(type);
         if (!currentScript->hasFunction(name.c_str())) {
-            std::printf("Refused: objects of type %d need the script function %s\n", type, name.c_str());
+            editorMessage("Refused: objects of type " + std::to_string(type) + " need the script function " + name);
             return false;
         }
     }
@@ -373,7 +386,9 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
         case ' ':
             if (nbTypes < 1) return false;
             if (isAggregateStarted) {
-                if (differOnEveryAxis(aggregateStart, cursor) && tableCanHoldCubes(aggregateStart, cursor))
+                if (!differOnEveryAxis(aggregateStart, cursor))
+                    editorMessage("Nothing built: the two corners must differ on every axis");
+                else if (tableCanHoldCubes(aggregateStart, cursor))
                     addCubeAggregate(aggregateStart, cursor, currentCubeType);
                 isAggregateStarted = false;
             } else {
@@ -395,7 +410,7 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
                 history.clear();  // its steps belong to the world that was replaced
                 autosave.noteSaved();
             } else
-                std::printf("Could not load the world, which stays as it was: %s\n", why.c_str());
+                editorMessage("Could not load the world, which stays as it was: " + why);
             return false;
         case 'r':
             currentCubeType = nbTypes - 1;
@@ -410,26 +425,21 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
             if (indexedWorld->saveWorld(worldFileName, &why))
                 autosave.noteSaved();
             else
-                std::printf("Could not save the world, the file and the world stay as they were: %s\n", why.c_str());
+                editorMessage("Could not save the world, the file and the world stay as they were: " + why);
             return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {
-                std::printf("Could not add the second world, the world stays as it was: %s\n", why.c_str());
+                editorMessage("Could not add the second world, the world stays as it was: " + why);
                 return false;
             }
             currentCubeType = 0;
             return true;
-        case 'x': {
-            const Int3 region = worldIndexator->regionIndexOf(worldPoint(cursor));
-            if (tableCanHold(region, region) && scriptKnowsObjectType(currentObjectType))
-                indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType);
-            return false;
-        }
+        case 'x': addObjectAtCursor(nbObjectTypes); return false;
         case KEY_DELETE:
             if (f2)
                 indexedWorld->resetRegions();
             else
-                worldIndexator->removeAtPoint(worldPoint(cursor));
+                deleteAtCursor();
             return false;
         case 'm':
             if (f3) {
@@ -477,13 +487,72 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
     cursor += d;
 }
 
+static std::string cubesText(const Int3& p) {
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ", " + std::to_string(p.z()) + ")";
+}
+
+// An object of a type the script cannot load would end the program at its first update, with
+// every unsaved edit.
+void Editor3D::addObjectAtCursor(int nbObjectTypes) {
+    if (nbObjectTypes <= 0) {
+        editorMessage("Cannot add an object: the script has no object types (lua_getNbObjects returns " +
+                      std::to_string(nbObjectTypes) + ")");
+        return;
+    }
+    const Int3 region = worldIndexator->regionIndexOf(worldPoint(cursor));
+    if (!tableCanHold(region, region) || !scriptKnowsObjectType(currentObjectType)) return;
+    indexedWorld->addCustomObject(worldPoint(cursor), currentObjectType);
+}
+
+// The zone centred on the cursor point, or the object on it; failing both, the zone holding the
+// cube whose lowest corner is the cursor, since only zones of even sizes have their centre on
+// the grid.
+void Editor3D::deleteAtCursor() {
+    const Float3 p = worldPoint(cursor);
+    Region* region = worldIndexator->regionAt(p);
+    std::string removed;
+    if (region) {
+        for (const CubeZone& zone : region->zones)
+            if (zone.center == p && removed.empty()) removed = zoneText(zone);
+        for (const CustomObject& object : region->objects)
+            if (object.position == p && removed.empty())
+                removed = "an object of type " + std::to_string(object.id) + " at " + cubesText(cursor);
+    }
+    if (!worldIndexator->removeAtPoint(p)) {
+        removed.clear();
+        const Float3 cell = p + Float3(5.f, 5.f, 5.f);
+        region = worldIndexator->regionAt(cell);
+        for (size_t k = 0; region && k < region->zones.size(); ++k) {
+            const CubeZone& zone = region->zones[k];
+            const Float3 d = cell - zone.center;
+            if (std::fabs(d.x()) < zone.size.x() * 0.5f && std::fabs(d.y()) < zone.size.y() * 0.5f &&
+                std::fabs(d.z()) < zone.size.z() * 0.5f) {
+                removed = zoneText(zone);
+                region->zones.erase(region->zones.begin() + static_cast<long>(k));
+                region->discardBatch();
+                break;
+            }
+        }
+    }
+    editorMessage(removed.empty() ? "Nothing to delete at " + cubesText(cursor) : "Deleted " + removed);
+}
+
+std::string Editor3D::zoneText(const CubeZone& zone) {
+    // Zone bounds lie on the grid: the nearest cube count is exact.
+    const auto cubes = [](float units) { return static_cast<int>(std::floor(units / 10.f + 0.5f)); };
+    const Float3 low = zone.center - zone.size * 0.5f;
+    return "a box of " + std::to_string(cubes(zone.size.x())) + " x " + std::to_string(cubes(zone.size.y())) + " x " +
+           std::to_string(cubes(zone.size.z())) + " cubes (cube type " + std::to_string(zone.id + 1) + ") from " +
+           cubesText(Int3(cubes(low.x()), cubes(low.y()), cubes(low.z())));
+}
+
 // Generation needs the current type and the next one; refused when either does not exist, so
 // that no zone of a missing type is made.
 void Editor3D::generate(bool fromHeightmap) {
     const int body = currentCubeType, top = currentCubeType + 1;
     if (body < 0 || top >= indexedWorld->getNbCubeType()) {
-        std::printf("Cannot generate: it needs cube types %d and %d, and there are %d\n", body, top,
-                    indexedWorld->getNbCubeType());
+        editorMessage("Cannot generate: it needs cube types " + std::to_string(body) + " and " + std::to_string(top) +
+                      ", and there are " + std::to_string(indexedWorld->getNbCubeType()));
         return;
     }
     // The terrain is drawn first and built only when the table can hold all of it, so that a
@@ -545,7 +614,7 @@ void showShadowProgress(Font* font, int64_t done, int64_t total) {
 
 void Editor3D::computeShadows(bool allRegions) {
     if (!allRegions && !worldIndexator->regionAt(worldPoint(cursor))) {
-        std::printf("No region at the cursor: no shadows to compute\n");
+        editorMessage("No region at the cursor: no shadows to compute");
         return;
     }
     // The computation holds the frame loop: the window shows its progress instead of freezing.
@@ -656,8 +725,7 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
             editText.y = end.y();
             editText.draw(1.f);
         }
-        drawPanelBehind(font, prompt, 10, S.y() - 30);
-        font->drawText(-1, prompt, one, 10, S.y() - 30);
+        drawWrapped(font, prompt, S.y() - 30);
         setColor(saved);
         return;
     }
@@ -669,25 +737,27 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
         std::to_string(static_cast<uint32_t>(currentCubeType + 1)) + " / " + std::to_string(nbTypes);
     // Every panel before any text: the status lines lie closer together than a large font is tall.
     drawPanelBehind(font, objects, 10, S.y() - 50);
+    const std::string where = "Cursor " + cubesText(cursor);
+    const int whereX = S.x() - 10 - font->getTextWidth(-1, where.c_str(), 1.f);
     if (!isHelpShown) {
         drawPanelBehind(font, "Press F1 key for help", 10, S.y() - 30);
         if (nbTypes >= 1) drawPanelBehind(font, types, 10, 10);
+        drawPanelBehind(font, where, whereX, 10);
+        const std::string message = shownEditorMessage(getTimeMs());
+        if (!message.empty()) drawWrapped(font, message, S.y() - 50 - h);
     }
     font->drawText(-1, objects.c_str(), one, 10, S.y() - 50);
     if (isHelpShown) {
-        const Int2 at(10, static_cast<int>(h * 0.75f));
-        const Float2 small(0.75f, 0.75f);
-        const int lineHeight = static_cast<int>(static_cast<float>(h) * 0.75f);
-        Int2 undoAt(10, measureTextBox(font, at, S.x() - 20, small, HELP_TEXT).y() + lineHeight);
-        // A large font runs the help past the window's bottom: the undo line then takes the last
-        // visible line, on a panel of its own over the help.
-        const bool isUndoRaised = undoAt.y() + lineHeight > S.y();
-        if (isUndoRaised) undoAt.y() = S.y() - lineHeight - 2;
-        const Int2 end = measureTextBox(font, undoAt, S.x() - 20, small, UNDO_HELP_LINE);
-        drawPanel(10, at.y(), S.x() - 10, std::min(end.y() + lineHeight, S.y()));
-        font->drawTextBox(at, S.x() - 20, small, HELP_TEXT);
-        if (isUndoRaised) drawPanel(10, undoAt.y(), S.x() - 10, end.y() + lineHeight, 255);
-        font->drawTextBox(undoAt, S.x() - 20, small, UNDO_HELP_LINE);
+        const HelpLayout help = helpLayout(font);
+        const int lineHeight = static_cast<int>(static_cast<float>(h) * help.scale);
+        int top = S.y(), bottom = 0;
+        for (const PlacedLine& line : help.lines) {
+            top = std::min(top, line.y);
+            bottom = std::max(bottom, line.y + lineHeight);
+        }
+        if (!help.lines.empty()) drawPanel(10, top, S.x() - 10, bottom);
+        for (const PlacedLine& line : help.lines)
+            font->drawText(-1, line.text.c_str(), Float2(help.scale, help.scale), line.x, line.y);
         setColor(saved);
         return;
     }
@@ -712,7 +782,16 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
         font->drawText(-1, types.c_str(), one, 10, 10);
     }
     font->drawText(-1, "Press F1 key for help", one, 10, S.y() - 30);
+    font->drawText(-1, where.c_str(), one, whereX, 10);
     setColor(saved);
+}
+
+// The help in two columns above the object-type line, at the largest scale up to 0.75 that fits.
+HelpLayout Editor3D::helpLayout(Font* font) const {
+    const Int2 S = scene2D->sceneSize;
+    const int h = font->image->getHeight();
+    // The undo keys are not part of the fixed help text: their line goes under it.
+    return layoutHelp(std::string(HELP_TEXT) + "\n" + UNDO_HELP_LINE, 10, static_cast<int>(h * 0.75f), S.x() - 10, S.y() - 50, h, 0.75f, widthOf(font));
 }
 
 Int3 Editor3D::keyDirection(int key) const {

@@ -6,10 +6,12 @@
 #include "EditText.h"
 #include "EditorAutosave.h"
 #include "EditorHistory.h"
+#include "EditorTextLayout.h"
 
 #include <string>
 #include <vector>
 
+class CubeZone;
 class Font;
 class IndexedWorld;
 struct MouseEvent;
@@ -43,6 +45,8 @@ public:
     void updateEditorCamera();
     void drawEditorCursor(float edge);
     void drawEditorOverlay(Font* font, int nbObjectTypes);
+    // Where each line of the F1 help goes in the current scene.
+    HelpLayout helpLayout(Font* font) const;
 
     // The box between two cursor points, cut at region borders into one zone per region.
     // False when a piece could not be filed; the pieces before it stay.
@@ -77,4 +81,7 @@ private:
     void generate(bool fromHeightmap);
     void generateTerrain(bool fromHeightmap, int typeBody, int typeTop);
     void computeShadows(bool allRegions);
+    void addObjectAtCursor(int nbObjectTypes);
+    void deleteAtCursor();
+    static std::string zoneText(const CubeZone& zone);
 };

@@ -7,9 +7,11 @@
 #include "Helpers.h"
 #include "Image.h"
 #include "KeyboardManager.h"
+#include "LuaGameFuncs.h"
 #include "Player.h"
 #include "Scene2D.h"
 #include "Scene3D.h"
+#include "ScriptCheck.h"
 #include "ScriptHost.h"
 #include "ScriptState.h"
 #include "SoundManager.h"
@@ -28,6 +30,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// Every check below also names the script function, its arguments and the script's line.
+#undef ASSERT
+#define ASSERT SCRIPT_CHECK
 
 int32_t roundedInteger(double v) {
     if (v != v) return 0;
@@ -665,6 +671,7 @@ void registerScriptFunctions(lua_State* lua) {
         lua_pushcclosure(lua, f.function, 0);
         lua_setfield(lua, LUA_GLOBALSINDEX, f.name);
     }
+    registerGameFunctions(lua);
 }
 
 void forgetScriptHandles() {

@@ -5,7 +5,8 @@
 
 struct lua_State;
 
-// Registers the 55 functions as globals, in the order the editor's help and scripts know them.
+// Registers the 55 functions as globals, in the order the editor's help and scripts know them,
+// then the game functions of LuaGameFuncs.h.
 void registerScriptFunctions(lua_State* lua);
 
 // Releases the models and sprites the script loaded and never unloaded; their handles die.

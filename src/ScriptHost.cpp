@@ -39,13 +39,6 @@ void ScriptHost::callScriptFunction(const char* name) {
     lua_pop(lua, 1);
 }
 
-bool ScriptHost::hasFunction(const char* name) {
-    lua_getfield(lua, LUA_GLOBALSINDEX, name);
-    const bool isFunction = lua_isfunction(lua, -1);
-    lua_pop(lua, 1);
-    return isFunction;
-}
-
 int32_t ScriptHost::getNbObjects() {
     lua_getfield(lua, LUA_GLOBALSINDEX, "lua_getNbObjects");
     if (lua_pcall(lua, 0, 1, 0) != 0) reportScriptError("lua_getNbObjects", false);
@@ -62,4 +55,11 @@ void ScriptHost::reportScriptError(const char* functionName, bool isInFile) {
     const std::string message =
         std::string("lua ('") + (isInFile ? "in file " : "calling function ") + functionName + "'): " + text;
     FATAL_ERROR(message);
+}
+
+bool ScriptHost::hasFunction(const char* name) {
+    lua_getfield(lua, LUA_GLOBALSINDEX, name);
+    const bool isFunction = lua_isfunction(lua, -1);
+    lua_pop(lua, 1);
+    return isFunction;
 }

@@ -225,8 +225,8 @@ void WorldIndexator::updateRegions() {
                 currentMoved = isMoved;
             }
             if (isMoved) {
+                // Objects are not part of the cube geometry: their moves keep the batches.
                 moved.push_back(object);
-                region->discardBatch();
                 region->objects.erase(region->objects.begin() + i);
             } else {
                 ++i;
@@ -238,7 +238,6 @@ void WorldIndexator::updateRegions() {
         bool isOk = findRegionForBox(object.position, Float3(0.f, 0.f, 0.f), index);
         ASSERT(isOk);
         Region* region = getRegion(index);
-        region->discardBatch();
         region->objects.push_back(object);
         // Objects are managed and moved in the same order: the current one is the last moved.
         if (currentMoved) {

@@ -6,8 +6,8 @@
 //   sound/walk.wav, sound/jump.wav
 //   world.dat                                 a small island with a pond, a house and a tower
 // Usage: cubist_make_demo <output folder> [--empty]
-// With --empty: the media every game needs, the ground textures and an empty world (the starting
-// point for a new game).
+// With --empty: the media every game needs, the ground textures and a starting world for a new
+// game: three cube types, a 10 x 10 cube floor around the origin and one custom object.
 // The same inputs give the same bytes (fixed seeds, no time stamps).
 #include "ToolImage.h"
 
@@ -237,6 +237,12 @@ void putLE(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
 }
 
+void putFloatLE(std::string& out, float f) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, sizeof v);
+    putLE(out, v);
+}
+
 // 16-bit mono PCM at 22050 Hz.
 void writeWav(const std::string& path, const std::vector<float>& samples) {
     std::string out = "RIFF";
@@ -312,12 +318,37 @@ const char* const TYPE_FACES[NB_TYPES][6] = {
     {"sand.png", "sand.png", "sand.png", "sand.png", "sand.png", "sand.png"},
 };
 
+// The starting world's floor: one zone per region it touches (a zone lies in one region), its
+// top at y = 0. Region table index (x, z) of the 2 x 2 x 2 table; the floor is in the lower layer.
+void putStartRegion(std::string& out, int i, int j, int k) {
+    const bool isFloor = j == 0;
+    putLE(out, isFloor ? 1 : 0);
+    putLE(out, 0);
+    if (isFloor) {
+        const float x = i == 0 ? -25.f : 25.f, z = k == 0 ? -25.f : 25.f;
+        for (float v : {x, -5.f, z, 50.f, 10.f, 50.f}) putFloatLE(out, v);
+        putLE(out, static_cast<uint32_t>(GRASS));
+        putLE(out, 0);                                       // reserved
+        for (int face = 0; face < 6; ++face) putLE(out, 0);  // no static shadows yet
+    }
+    // The custom object of type 0, beside the start, in the region at (0, 0, 0).
+    const bool hasObject = i == 1 && j == 1 && k == 1;
+    putLE(out, hasObject ? 1 : 0);
+    putLE(out, 0);
+    if (hasObject) {
+        for (float v : {30.f, 0.f, 30.f}) putFloatLE(out, v);
+        putLE(out, 0);
+    }
+}
+
+const int NB_START_TYPES = 3;  // grass, dirt and rock: G needs two
+
 void writeWorld(const std::string& path, bool empty) {
     std::string out = "WORLD";
     putLE(out, 1);
-    putLE(out, empty ? 0 : NB_TYPES);
-    for (const auto& faces : TYPE_FACES) {
-        if (empty) break;
+    putLE(out, empty ? NB_START_TYPES : NB_TYPES);
+    for (int t = 0; t < (empty ? NB_START_TYPES : NB_TYPES); ++t) {
+        const auto& faces = TYPE_FACES[t];
         for (const char* face : faces) {
             putLE(out, static_cast<uint32_t>(std::strlen(face)));
             out += face;
@@ -325,8 +356,15 @@ void writeWorld(const std::string& path, bool empty) {
         out += std::string("\0\0\0\1", 4);  // no repeat flags, collidable
     }
     for (int v : {-1, -1, -1, 2, 2, 2}) putLE(out, static_cast<uint32_t>(v));
-    for (int region = 0; region < 8; ++region)
-        for (int list = 0; list < 4; ++list) putLE(out, 0);  // zone and object counts, extra lengths
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) {
+                if (empty) {
+                    putStartRegion(out, i, j, k);
+                    continue;
+                }
+                for (int list = 0; list < 4; ++list) putLE(out, 0);  // zone and object counts, extra lengths
+            }
     std::ofstream(path, std::ios::binary) << out;
 }
 

@@ -1,7 +1,9 @@
 -- The demo: an island to walk, coins to collect, a platform to ride and a door to open.
 -- Keys: arrows or E/D/S/F to move, space to jump, 1 saves, 2 loads, A edits the world.
 
--- Custom object types, as placed in world.dat with the editor's X key.
+-- Custom object types, as placed in world.dat with the editor's X key. Objects are managed in
+-- editor mode too: each manage function below stands still there (isEditorMode), so that the
+-- world the editor saves has every object where the author put it.
 COIN = 0
 PLATFORM = 1
 SWITCH = 2
@@ -90,7 +92,7 @@ end
 function lua_manage_0()
     local name = coinName()
     setObjectLocalVariable1(getGlobalVar(name))
-    if getGlobalVar(name) == 0 and getDistanceToPlayer() < 10 then
+    if isEditorMode() == 0 and getGlobalVar(name) == 0 and getDistanceToPlayer() < 10 then
         setGlobalVar(name, 1)
         addToGlobalVar("coins", 1)
         playSound(coinSound)
@@ -119,6 +121,11 @@ function lua_manage_1()
     if getObjectLocalVariable2() == 0 then
         setObjectLocalVariable1(x)
         setObjectLocalVariable2(1)
+    end
+    if isEditorMode() == 1 then
+        -- Back at its placed spot while the world is edited.
+        setCurrentObjectPosition(getObjectLocalVariable1(), y, z)
+        return
     end
     local t = getTime() % 6000
     local offset = t / 50
@@ -155,6 +162,10 @@ function lua_load_2()
 end
 
 function lua_manage_2()
+    -- T chooses object types in the editor.
+    if isEditorMode() == 1 then
+        return
+    end
     if getDistanceToPlayer() < 15 and getKey("t") == 1 and getTime() - lastSwitchTime > 500 then
         lastSwitchTime = getTime()
         setGlobalVar("doorOpen", 1 - getGlobalVar("doorOpen"))

@@ -1,14 +1,20 @@
 #include "CaptureOutput.h"
 #include "CubeType.h"
+#include "EditorMessage.h"
+#include "EditorTextLayout.h"
 #include "EngineConstants.h"
 #include "Font.h"
 #include "GLManager.h"
 #include "GLTestContext.h"
+#include "Helpers.h"
+#include "Image.h"
 #include "IndexedWorld.h"
 #include "KeyboardManager.h"
 #include "Region.h"
 #include "Scene2D.h"
 #include "Scene3D.h"
+#include "ScriptHost.h"
+#include "ScriptState.h"
 #include "TempFolder.h"
 #include "TestGame.h"
 #include "World.h"
@@ -124,7 +130,7 @@ TEST_F(EditorTest, SpaceBuildsAggregatesWithAVolume) {
     editor->cursor = Int3(0, 0, 0);
     press(' ');
     editor->cursor = Int3(3, 0, 2);
-    press(' ');
+    EXPECT_EQ(press(' '), "Nothing built: the two corners must differ on every axis\n");
     EXPECT_EQ(allZones().size(), 1u);  // flat: nothing, and the start is forgotten
     EXPECT_FALSE(editor->isAggregateStarted);
 
@@ -143,9 +149,9 @@ TEST_F(EditorTest, SpaceBuildsAggregatesWithAVolume) {
 
 TEST_F(EditorTest, DeletingAndPlacing) {
     editor->cursor = Int3(2, 2, 2);
-    press('x');
+    press('x', {}, 1);
     EXPECT_EQ(nbObjects(), 1u);
-    press(KEY_DELETE);  // the object at the cursor
+    EXPECT_EQ(press(KEY_DELETE), "Deleted an object of type 0 at (2, 2, 2)\n");
     EXPECT_EQ(nbObjects(), 0u);
     editor->addCubeAggregate(Int3(0, 0, 0), Int3(1, 1, 1), 0);
     editor->addCubeAggregate(Int3(3, 0, 0), Int3(4, 1, 1), 0);
@@ -327,7 +333,7 @@ TEST_F(EditorTest, CommandsBeyondTheRegionTableLimitAreRefused) {
         {"object",
          [&] {
              editor->cursor = far;
-             return press('x');
+             return press('x', {}, 1);
          }},
         {"swap",
          [&] {
@@ -354,7 +360,7 @@ TEST_F(EditorTest, CommandsBeyondTheRegionTableLimitAreRefused) {
         EXPECT_FALSE(editor->isAggregateStarted) << c.what;
     }
     editor->cursor = far;
-    EXPECT_EQ(press('x'), refusal + "129 x 129 x 129 regions, beyond its limit of 2097152\n");
+    EXPECT_EQ(press('x', {}, 1), refusal + "129 x 129 x 129 regions, beyond its limit of 2097152\n");
     // Near the origin the same commands still build.
     editor->cursor = Int3(0, 0, 0);
     press(' ');
@@ -496,4 +502,115 @@ TEST_F(EditorTest, GenerateAtTheCursor) {
     out = press('g', {F2});
     EXPECT_NE(out.find("Could not load height map 'world_heightmap.png'"), std::string::npos) << out;
     EXPECT_EQ(allZones().size(), made);
+}
+
+// Only zones of even sizes have their centre on the grid: Delete then removes the box holding
+// the cube whose lowest corner is the cursor, after the zone centred on the cursor.
+TEST_F(EditorTest, DeleteRemovesTheBoxAroundTheCursorCube) {
+    struct Case {
+        Int3 low, high;  // the box
+        Int3 cursor;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}, "Deleted a box of 1 x 1 x 1 cubes (cube type 1) from (0, 0, 0)\n"},
+        {{-3, 0, 0}, {0, 3, 3}, {-1, 2, 0}, "Deleted a box of 3 x 3 x 3 cubes (cube type 1) from (-3, 0, 0)\n"},
+        {{0, 0, 0}, {2, 2, 2}, {1, 1, 1}, "Deleted a box of 2 x 2 x 2 cubes (cube type 1) from (0, 0, 0)\n"},
+        {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, "Nothing to delete at (1, 1, 1)\n"},
+        {{0, 0, 0}, {1, 1, 1}, {-1, 0, 0}, "Nothing to delete at (-1, 0, 0)\n"},
+    };
+    for (const Case& c : cases) {
+        editor->addCubeAggregate(c.low, c.high, 0);
+        editor->cursor = c.cursor;
+        EXPECT_EQ(press(KEY_DELETE), c.said);
+        EXPECT_EQ(allZones().size(), std::string(c.said).rfind("Nothing", 0) == 0 ? 1u : 0u) << c.said;
+        press(KEY_DELETE, {F2});
+    }
+    // Every cube of a 3 x 3 x 3 box finds it.
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z) {
+                editor->addCubeAggregate(Int3(0, 0, 0), Int3(3, 3, 3), 1);
+                editor->cursor = Int3(x, y, z);
+                press(KEY_DELETE);
+                EXPECT_TRUE(allZones().empty()) << x << y << z;
+                press(KEY_DELETE, {F2});
+            }
+    // The centred zone comes first, even where another holds the cursor's cube.
+    editor->addCubeAggregate(Int3(1, 1, 1), Int3(2, 2, 2), 1);
+    editor->addCubeAggregate(Int3(0, 0, 0), Int3(2, 2, 2), 0);
+    editor->cursor = Int3(1, 1, 1);
+    press(KEY_DELETE);
+    ASSERT_EQ(allZones().size(), 1u);
+    EXPECT_EQ(allZones()[0].id, 1);
+}
+
+// An object of a type the script cannot load would end the program at the next update.
+TEST_F(EditorTest, XRefusedWithoutALoadableObjectType) {
+    editor->cursor = Int3(1, 0, 0);
+    EXPECT_EQ(press('x', {}, 0), "Cannot add an object: the script has no object types (lua_getNbObjects returns 0)\n");
+    EXPECT_EQ(nbObjects(), 0u);
+    writeFileBytes("world.lua",
+                   "function lua_load_0() end\nfunction lua_manage_0() end\nfunction lua_draw_0() end\n"
+                   "function lua_unload_0() end\nlua_load_1 = 5\n");
+    {
+        CaptureStdout quiet;
+        currentScript = new ScriptHost(testSoundManager(), font);
+    }
+    editor->currentObjectType = 1;
+    EXPECT_EQ(press('x', {}, 2), "Refused: objects of type 1 need the script function lua_load_1\n");
+    EXPECT_EQ(nbObjects(), 0u);
+    editor->currentObjectType = 0;
+    EXPECT_EQ(press('x', {}, 2), "");
+    EXPECT_EQ(nbObjects(), 1u);
+    delete currentScript;
+    currentScript = nullptr;
+}
+
+TEST_F(EditorTest, EveryEditorTextFitsASmallWindow) {
+    const Int2 saved = scene2D->sceneSize;
+    scene2D->sceneSize = Int2(800, 600);
+    const int h = font->image->getHeight();
+    const HelpLayout help = editor->helpLayout(font);
+    EXPECT_GE(help.scale, 0.5f);
+    std::string words;
+    for (const PlacedLine& line : help.lines) {
+        EXPECT_LE(line.x + font->getTextWidth(-1, line.text.c_str(), help.scale), 790) << line.text;
+        EXPECT_LE(line.y + static_cast<int>(h * help.scale), 550) << line.text;
+        std::istringstream lineWords(line.text);
+        for (std::string word; lineWords >> word;) words += word + " ";
+    }
+    // The texts stay whole.
+    for (const char* part : {"Save and load:", "world2.dat to the current world", "'world_heightmap.png'",
+                             "h: compute shadows for current region", "F2 + h: compute shadows for all regions"})
+        EXPECT_NE(words.find(part), std::string::npos) << part;
+    const auto width = [this](const std::string& text, float scale) {
+        return font->getTextWidth(-1, text.c_str(), scale);
+    };
+    for (const char* prompt : {"Do you want texture repeat? Press 'y' for yes or 'n' for no.",
+                               "Enter texture filename and then press enter."})
+        for (const std::string& line : wrapText(prompt, 780, 1.f, width)) EXPECT_LE(width(line, 1.f), 780) << line;
+    scene2D->sceneSize = saved;
+}
+
+TEST(EditorTextLayout, WrapsAtWordsAndKeepsBreaksAndIndents) {
+    const auto oneEach = [](const std::string& text, float scale) {
+        return static_cast<int>(static_cast<float>(text.size()) * scale);
+    };
+    EXPECT_EQ(wrapText("ab cd ef\n   gh ij", 5, 1.f, oneEach),
+              (std::vector<std::string>{"ab cd", "ef", "   gh", "   ij"}));
+    EXPECT_EQ(wrapText("abcdefgh ij", 10, 2.f, oneEach), (std::vector<std::string>{"abcdefgh", "ij"}));
+    EXPECT_EQ(wrapText("", 5, 1.f, oneEach), (std::vector<std::string>{""}));
+    EXPECT_EQ(wrapText("abcd      ", 5, 1.f, oneEach), (std::vector<std::string>{"abcd"}));
+}
+
+TEST(EditorMessage, ShownForAFewSeconds) {
+    CaptureStdout out;
+    editorMessage("Nothing to delete");
+    EXPECT_EQ(out.take(), "Nothing to delete\n");
+    const int32_t now = getTimeMs();
+    EXPECT_EQ(shownEditorMessage(now), "Nothing to delete");
+    EXPECT_EQ(shownEditorMessage(now + EDITOR_MESSAGE_SHOWN_MS + 10), "");
+    clearEditorMessage();
+    EXPECT_EQ(shownEditorMessage(now), "");
 }

@@ -33,6 +33,9 @@ public:
     void play(bool) override { ++nbPlays; }
     void setFarPosition(unsigned char) override {}
     bool isPlaying() override { return playing; }
+    void stop() override {}
+    void setLooping(bool) override {}
+    void setVolume(float) override {}
 };
 
 // The cube tops used below: the floor spans x and z in [0, 200] with its top at y = 0, all in

@@ -17,6 +17,7 @@
 #include "TestGame.h"
 #include "Region.h"
 #include "RegionDrawing.h"
+#include "VBO.h"
 #include "World.h"
 #include "WorldIndexator.h"
 
@@ -255,6 +256,17 @@ TEST_F(ScriptDeathTest, ScriptErrorsAndFailedChecks) {
          "m2 = load3DModel('obj_player/player_frame1.obj') unload3DModel(m)",
          "Condition: modelp != 0"},
         {"playSound(load2DSprite('water.png'))", "Script function playSound: the handle is not a sound"},
+        // The condition stays; the message names the call, what it was given and where.
+        {"drawText('x', 10)", "Condition: argc == 3\nMessage: drawText: 2 arguments, expected 3 (world.lua:3)"},
+        {"\nprint()", "Condition: argc == 1\nMessage: print: 0 arguments, expected 1 (world.lua:4)"},
+        {"getPlayerPosition(1, 2)",
+         "Condition: lua_gettop(lua) == 0\nMessage: getPlayerPosition: 2 arguments, expected 0 (world.lua:3)"},
+        {"load3DModelAnimated(100)",
+         "Condition: argc >= 2\nMessage: load3DModelAnimated: 1 argument, expected at least 2 (world.lua:3)"},
+        {"setColor(255.5, 0, 'a', nil)",
+         "Condition: r < 256 && g < 256 && b < 256 && a < 256\n"
+         "Message: setColor: check failed, given (255.5, 0, \"a\", nil) (world.lua:3)"},
+        {"local f = getKey f('ab')", "Condition: chars.size() == 1\nMessage: f: check failed, given (\"ab\")"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(run(c.script), testing::ExitedWithCode(1),
@@ -349,11 +361,34 @@ TEST_F(ScriptTest, DrawingLoadsAndTheNextUpdateUnloads) {
     {
         CaptureStdout out;
         drawObject(object);
-        // Nothing managed yet: the current object reads as zeros.
-        EXPECT_EQ(out.take(), "lua print: load 0\nlua print: 1000\n");
+        EXPECT_EQ(out.take(), "lua print: load 0\nlua print: 1030\n");
     }
+    EXPECT_EQ(currentObject, nullptr);
     scene3D->camera.position() = Float3(100000.f, 0.f, 0.f);
     EXPECT_EQ(update(), "lua print: unload 0\n");
+}
+
+// Each draw function sees the object it draws, whichever was managed last; managing then goes
+// on with the object it left.
+TEST_F(ScriptTest, DrawFunctionsSeeTheObjectDrawn) {
+    run("function lua_getNbObjects() return 1 end\n"
+        "function lua_load_0() end\n"
+        "function lua_manage_0() local x = getCurrentObjectPosition() setObjectLocalVariable1(x) end\n"
+        "function lua_draw_0() print(getObjectLocalVariable1()) print(getDistanceToPlayer()) end\n"
+        "function lua_unload_0() end\n",
+        {{{10.f, 0.f, 0.f}, 0}, {{20.f, 0.f, 0.f}, 0}});
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    update();
+    world->player->model->position = Float3(0.f, 0.f, 0.f);
+    CustomObject* const managed = currentObject;
+    ASSERT_NE(managed, nullptr);
+    EXPECT_EQ(managed->position, Float3(20.f, 0.f, 0.f));
+    const float managedDistance = distanceToPlayer;
+    CaptureStdout out;
+    for (CustomObject& object : worldIndexator->regionAt(Float3(10.f, 0.f, 0.f))->objects) drawObject(object);
+    EXPECT_EQ(out.take(), "lua print: 10\nlua print: 10\nlua print: 20\nlua print: 20\n");
+    EXPECT_EQ(currentObject, managed);
+    EXPECT_EQ(distanceToPlayer, managedDistance);
 }
 
 TEST_F(ScriptTest, ObjectsMovingToAnotherRegionAreManagedOnce) {
@@ -370,6 +405,22 @@ TEST_F(ScriptTest, ObjectsMovingToAnotherRegionAreManagedOnce) {
     ASSERT_NE(currentObject, nullptr);
     EXPECT_EQ(currentObject->position, Float3(200.f, 0.f, 0.f));
     EXPECT_EQ(update(), "lua print: 200\n");
+}
+
+// Objects are not in the cube geometry: a moving object keeps its regions' vertex batches.
+TEST_F(ScriptTest, MovingObjectsKeepTheBatches) {
+    // Type 9 moves its object from x = -200 (region -1) to 100 (region 0), both in the table.
+    run(OBJECT_SCRIPT, {{{-200.f, 0.f, 0.f}, 9}});
+    scene3D->camera.position() = Float3(0.f, 0.f, 0.f);
+    worldIndexator->viewDistance = 1500.f;
+    Region* const regions[2] = {worldIndexator->regionAt(Float3(-200.f, 0.f, 0.f)),
+                                worldIndexator->regionAt(Float3(100.f, 0.f, 0.f))};
+    VBOBatch* const batches[2] = {new VBOBatch, new VBOBatch};
+    for (int i = 0; i < 2; ++i) regions[i]->batch = batches[i];
+    update();
+    ASSERT_EQ(regions[1]->objects.size(), 1u);
+    EXPECT_EQ(regions[1]->objects[0].position, Float3(100.f, 0.f, 0.f));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(regions[i]->batch, batches[i]) << i;
 }
 
 TEST_F(ScriptTest, CurrentObjectFollowsItsMove) {

@@ -1,0 +1,15 @@
+#pragma once
+// Argument checks of the script functions. A failed check ends the program through the fatal
+// report with the condition as written, and a message naming the script function, what it was
+// given and the script's file and line, e.g. "drawText: 2 arguments, expected 3 (world.lua:13)".
+struct lua_State;
+
+[[noreturn]] void reportScriptCheck(lua_State* lua, const char* file, int line, const char* condition);
+// The message alone, for the report and the tests.
+const char* scriptCheckMessage(lua_State* lua, const char* condition);
+
+// Needs the interpreter in scope as `lua`.
+#define SCRIPT_CHECK(condition)                                                   \
+    do {                                                                          \
+        if (!(condition)) reportScriptCheck(lua, __FILE__, __LINE__, #condition); \
+    } while (0)
