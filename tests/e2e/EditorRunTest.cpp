@@ -104,13 +104,14 @@ TEST(EditorRun, RefusedCommandsKeepTheEditsAndTheEngine) {
     EXPECT_TRUE(engine.waitForOutput("Could not modify cube aggregate type, unreadable file : cube_textures/text.png"))
         << engine.output();
 
-    // The cursor 127 regions away on every axis (F2 + arrows), then X and space twice.
-    engine.key("i");
+    // An aggregate from the origin to one cube past 127 regions on every axis (F2 + arrows move a
+    // region), so that its last cube lies in region 127. X would do the same with an object type.
+    for (const char* key : {"i", "space"}) engine.key(key);
     withHeld(engine, "F2", [&] {
         for (int i = 0; i < 127; ++i)
             for (const char* key : {"Left", "Prior", "Up"}) engine.key(key);
     });
-    engine.key("x");
+    for (const char* key : {"Left", "Prior", "Up", "space"}) engine.key(key);
     EXPECT_TRUE(
         engine.waitForOutput("Refused: the region table would need 129 x 129 x 129 regions, beyond its "
                              "limit of 2097152\n",
