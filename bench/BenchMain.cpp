@@ -1,7 +1,9 @@
 // Runs the benchmarks, then prints one table of the figures we track, each against its baseline
 // (a plain program doing the same work, or a budget), and writes it as JSON when asked:
-//   cubist_bench [benchmark flags] [--table-json=PATH]
+//   cubist_bench [benchmark flags] [--smoke] [--table-json=PATH]
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,19 @@ std::string number(double v) {
     return text;
 }
 
+// The benchmarks work in folders of their own: a relative path names a file where the program
+// started.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return path;
+    return std::string(here) + "/" + path;
+}
+
+// Each benchmark once or a few times (those with their own time or count keep it): a check that
+// every one still runs and the table is written, not a measurement.
+char smokeMinTime[] = "--benchmark_min_time=0";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +86,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* flag = "--table-json=";
         if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-            jsonPath = argv[i] + std::strlen(flag);
+            jsonPath = absolutePath(argv[i] + std::strlen(flag));
+        else if (std::strcmp(argv[i], "--smoke") == 0)
+            args.push_back(smokeMinTime);
         else
             args.push_back(argv[i]);
     }

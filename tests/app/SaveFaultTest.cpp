@@ -9,13 +9,13 @@
 #include "IndexedWorld.h"
 #include "SavedGame.h"
 #include "ScriptState.h"
+#include "TempFolder.h"
 #include "TestGame.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -23,11 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 enum Fault { READ_ONLY_FOLDER, FULL_DISK, ONE_PAGE_LEFT };
 
@@ -122,6 +117,7 @@ protected:
 TEST_P(SaveFaultTest, FailedSavesKeepThePreviousFiles) {
     const Fault fault = GetParam().fault;
     applyFault(fault);
+    const std::vector<std::string> before = folderEntries(".");
 
     std::optional<std::string> report;
     {
@@ -131,14 +127,13 @@ TEST_P(SaveFaultTest, FailedSavesKeepThePreviousFiles) {
     ASSERT_TRUE(report.has_value()) << "the world was saved on a " << GetParam().name;
     EXPECT_NE(report->find("World file 'world.dat'"), std::string::npos) << *report;
     EXPECT_EQ(readFileBytes("world.dat"), goodWorld);
-    EXPECT_FALSE(exists("world.dat.saving"));
 
     globalVars["variable 0"] = -1;
     std::string why;
     EXPECT_FALSE(writeSavedGame("game.sav", *world->player, why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(readFileBytes("game.sav"), goodGame);
-    EXPECT_FALSE(exists("game.sav.saving"));
+    EXPECT_EQ(folderEntries("."), before);  // no temporary left beside either file
 
     // Once there is room again, both saves go through and the world loads back.
     removeFault(fault);

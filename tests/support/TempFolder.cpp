@@ -40,9 +40,9 @@ TempFolder::~TempFolder() {
     if (std::system(command.c_str()) != 0) return;
 }
 
-std::vector<std::string> TempFolder::entries() const {
+std::vector<std::string> folderEntries(const std::string& path) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = opendir(path.c_str());
     if (!dir) return names;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;

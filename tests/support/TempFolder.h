@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+// The names in a folder, hidden ones included, in name order.
+std::vector<std::string> folderEntries(const std::string& path);
+
 // A fresh folder that is the working directory while the object lives, as a game folder is
 // for the engine; removed afterwards.
 class TempFolder {
@@ -9,8 +12,7 @@ public:
     TempFolder();
     ~TempFolder();
     const std::string& path() const { return folder; }
-    // The names in the folder, hidden ones included, in name order.
-    std::vector<std::string> entries() const;
+    std::vector<std::string> entries() const { return folderEntries(folder); }
 
 private:
     std::string folder;
