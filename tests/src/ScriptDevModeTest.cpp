@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <lua5.1/lua.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -30,16 +31,18 @@ protected:
         globalVars.clear();
         ScriptHost::keepsErrors = false;
     }
-    // Makes the host on the script; returns what it printed.
+    // Makes the host on the script (and the world, the first time); returns what it printed.
     std::string start(const std::string& script) {
-        writeGameFolder(".", worldFileBytes({}), script);
-        {
+        if (!world) {
+            writeGameFolder(".", worldFileBytes({}), script);
             CaptureStdout quiet;
             font = new Font();
             world = new World(font, testSoundManager());
             currentWorld = world;
         }
+        std::ofstream("world.lua") << script;
         CaptureStdout out;
+        delete host;
         host = new ScriptHost(testSoundManager(), font);
         return out.take();
     }
@@ -95,4 +98,27 @@ TEST_F(ScriptDevModeTest, ObjectCountThatIsNotANumberIsKept) {
     start("function lua_getNbObjects() return nil end\n");
     EXPECT_EQ(host->getNbObjects(), 0);
     EXPECT_EQ(host->failure, "Condition: lua_isnumber(lua, -1)");
+}
+
+// A failed check of a script function is an error of the script, at its place in the file; the
+// engine's own checks stay fatal.
+TEST_F(ScriptDevModeTest, FailedChecksOfScriptFunctionsAreKept) {
+    struct Case {
+        const char* call;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"drawText('x')", "lua ('calling function lua_loop'): world.lua:1: Condition: argc == 3"},
+        {"assert(0)",
+         "lua ('calling function lua_loop'): world.lua:1: Condition: lua_tointeger(lua, 1) Message: An assert "
+         "condition into lua script was false."},
+        {"print(true)",
+         "lua ('calling function lua_loop'): world.lua:1: Message: Script function print: argument 1 is not a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        start(std::string("function lua_loop() ") + c.call + " print('went on') end\n");
+        EXPECT_EQ(call("lua_loop"), "");
+        EXPECT_EQ(host->failure, c.failure);
+    }
 }
