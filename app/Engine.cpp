@@ -32,7 +32,7 @@
 // Lower case as in the C locale; key codes above 255 stay as they are.
 static int lowerCase(int code) { return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code; }
 
-// The engine's own keys; they never reach the editor.
+// The engine's own keys, outside the cube-type dialog; they do not reach the editor.
 static const int KEY_RELOAD_SCRIPT = KEY_F1 + 4;  // F5
 static const int KEY_SCREENSHOT = KEY_F1 + 11;    // F12
 static const char* const SCREENSHOT_FOLDER = "screenshots";
@@ -188,8 +188,8 @@ void Engine::finishFrame() {
 void Engine::handleKeys() {
     bool isReloadAsked = false;
     for (int code : keyboardManager->keyEvents) {
-        if (code == KEY_RELOAD_SCRIPT || code == KEY_SCREENSHOT) {
-            if (isCubeTypeDialogOpen()) continue;
+        // With the cube-type dialog open they stay what they always were there (codes 4 and 11).
+        if ((code == KEY_RELOAD_SCRIPT || code == KEY_SCREENSHOT) && !isCubeTypeDialogOpen()) {
             if (code == KEY_SCREENSHOT) isScreenshotAsked = true;
             if (code == KEY_RELOAD_SCRIPT) isReloadAsked = true;
             continue;
