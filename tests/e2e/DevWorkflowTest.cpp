@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // A game author's loop: the command line, F5 reloading world.lua, development mode keeping the
 // program alive through script errors, F12 screenshots, make install and --new.
@@ -58,15 +59,6 @@ Picture windowPart(const EngineRun& engine, const Picture& screen) {
     return part;
 }
 
-Picture readPng(const std::string& path) {
-    Picture picture;
-    std::istringstream size(runCommand("identify -format '%w %h' " + shellQuote(path)));
-    size >> picture.width >> picture.height;
-    const std::string bytes = runCommand("convert " + shellQuote(path) + " -depth 8 rgb:-");
-    picture.rgb.assign(bytes.begin(), bytes.end());
-    return picture;
-}
-
 // The largest difference of one colour channel; -1 when the sizes differ.
 int largestDifference(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return -1;
@@ -85,6 +77,17 @@ const char* const BREAKABLE_SCRIPT =
     "  drawText('Still picture', 100, 100)\n"
     "  if getKey('e') == 1 then broken() end\n"
     "end\n";
+
+// The breakable game started with the arguments, its window found and its frames on the screen.
+bool startBreakable(EngineRun& engine, const std::vector<std::string>& arguments = {}) {
+    writeGameFolder(engine.folder(), worldFileBytes({}), BREAKABLE_SCRIPT);
+    engine.startWith(arguments);
+    if (!engine.waitForOutput("================ Initialized, first draw ...\n") || !engine.waitForWindow())
+        return false;
+    // Past the loading screen.
+    runCommand("sleep 0.5");
+    return true;
+}
 
 }  // namespace
 
@@ -172,12 +175,7 @@ TEST(DevWorkflow, F5ReloadsTheScriptAndKeepsThePlayerAndTheGlobalVariables) {
 
 TEST(DevWorkflow, DevModeShowsTheErrorAndF5BringsTheGameBack) {
     EngineRun engine;
-    writeGameFolder(engine.folder(), worldFileBytes({}), BREAKABLE_SCRIPT);
-    engine.startWith({"--dev"});
-    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
-    // Past the loading screen: the script's frames are on the screen.
-    runCommand("sleep 0.5");
+    ASSERT_TRUE(startBreakable(engine, {"--dev"})) << engine.errors();
     const Picture running = windowPart(engine, engine.screenshot("running"));
 
     engine.keyDown("e");
@@ -213,10 +211,7 @@ TEST(DevWorkflow, DevModeShowsTheErrorAndF5BringsTheGameBack) {
 
 TEST(DevWorkflow, WithoutDevModeTheSameErrorEndsInTheReport) {
     EngineRun engine;
-    writeGameFolder(engine.folder(), worldFileBytes({}), BREAKABLE_SCRIPT);
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("================ Initialized, first draw ...\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    ASSERT_TRUE(startBreakable(engine)) << engine.errors();
     engine.keyDown("e");
     const int code = engine.waitForExit();
     engine.keyUp("e");
@@ -245,11 +240,7 @@ TEST(DevWorkflow, DevModeFromTheEnvironmentOutlivesAnErrorInTheFile) {
 
 TEST(DevWorkflow, F12SavesThePictureTheUserSees) {
     EngineRun engine;
-    writeGameFolder(engine.folder(), worldFileBytes({}), BREAKABLE_SCRIPT);
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("lua print: init\n")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
-    runCommand("sleep 0.3");
+    ASSERT_TRUE(startBreakable(engine)) << engine.errors();
     engine.key("F12");
     ASSERT_TRUE(engine.waitForOutput(".png\n"));
     const Picture outside = windowPart(engine, engine.screenshot("outside"));
@@ -261,7 +252,7 @@ TEST(DevWorkflow, F12SavesThePictureTheUserSees) {
     const size_t at = out.find(prefix + "screenshots/");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string name = out.substr(at + prefix.size(), out.find('\n', at) - at - prefix.size());
-    const Picture shot = readPng(engine.folder() + "/" + name);
+    const Picture shot = readPicture(engine.folder() + "/" + name);
     EXPECT_EQ(shot.width, 800);
     EXPECT_EQ(shot.height, 600);
     EXPECT_EQ(largestDifference(shot, outside), 0) << name;

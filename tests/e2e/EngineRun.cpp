@@ -161,6 +161,10 @@ void EngineRun::click(int button) const { runCommand("xdotool click " + std::to_
 Picture EngineRun::screenshot(const std::string& name) const {
     std::string path = gameFolder + "/" + name + ".png";
     runCommand("import -window root " + quote(path));
+    return readPicture(path);
+}
+
+Picture readPicture(const std::string& path) {
     Picture picture;
     std::istringstream size(runCommand("identify -format '%w %h' " + quote(path)));
     size >> picture.width >> picture.height;

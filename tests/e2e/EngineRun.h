@@ -64,5 +64,8 @@ private:
     bool exited;
 };
 
+// A picture file's pixels (through ImageMagick); empty when it cannot be read.
+Picture readPicture(const std::string& path);
+
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
