@@ -6,8 +6,8 @@ JOBS      ?= $(shell nproc)
 XVFB      := xvfb-run -a -s "-screen 0 1024x768x24 -noreset"
 TEST_ENV  := ALSOFT_DRIVERS=null CUBIST_NO_DIALOG=1
 
-.PHONY: deps configure build test run bench bench-smoke assets clean sanitize fuzz-build fuzz fuzz-corpus fuzz-short \
-        fuzz-regress
+.PHONY: deps configure build test run install bench bench-smoke assets clean sanitize fuzz-build fuzz fuzz-corpus \
+        fuzz-short fuzz-regress
 
 deps:
 	@tools/install-deps.sh
@@ -25,10 +25,16 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && $(TEST_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
 
-# Runs the demo game from its own folder.
+# Runs the demo game (the engine enters the folder it is given).
 run: deps
 	@$(MAKE) --no-print-directory build
-	cd games/demo && ../../$(BUILD_DIR)/cubist
+	$(BUILD_DIR)/cubist games/demo
+
+# The engine and the empty game under CMake's prefix (/usr/local unless configured otherwise),
+# staged below DESTDIR when it is given: make install DESTDIR=/tmp/stage
+install:
+	@$(MAKE) --no-print-directory build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR)
 
 # Regenerates the committed media of the demo game from our own tools.
 assets: deps

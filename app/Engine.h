@@ -6,7 +6,9 @@
 // manager, font, loading screen, world, script. Deletion order: script, world, sound manager,
 // font, device manager last.
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <vector>
 
 class World;
 class Font;
@@ -21,14 +23,29 @@ public:
     SoundManager* soundManager;  // owned
     ScriptHost* script;          // owned; null until reloadScript and after unloadScript
 
-    explicit Engine(const std::string& programPath);
+    // isDevMode: a script error stops the script and shows on screen instead of ending the program.
+    explicit Engine(const std::string& programPath, bool isDevMode = false);
     ~Engine();
 
     void loop();
     void reloadScript();
     void unloadScript();
+    // F5: the script starts again from its file; the world, the player, the camera, the editor
+    // and the global variables stay.
+    void reloadScriptKeepingGlobalVars();
+    // F12: the picture the user sees, into "screenshots/" as PNG.
+    void saveScreenshot();
 
 private:
+    // Development mode: the picture shown under a script error, the last one the script drew.
+    std::vector<unsigned char> lastPicture;
+    int lastPictureWidth = 0, lastPictureHeight = 0;
+    bool isFailureShown = false;      // lastPicture holds the picture under the error
+    bool isFailureAnnounced = false;  // the current script error was printed
+    bool isScreenshotAsked = false;   // F12 in this frame
+
+    void startScript();
+    void releaseScript();
     void showLoadingScreen();
     bool isCubeTypeDialogOpen() const;
     void handleKeys();
@@ -37,7 +54,14 @@ private:
     // The number of custom object types the script declares.
     int nbScriptObjectTypes() const;
     void drawStatistics(int32_t swapTime, int64_t loopEventTime, int64_t manageTime);
+    // Saves an asked screenshot, at the end of the frame so that the failure screen is drawn.
+    void finishFrame();
+    // A frame while the script is stopped by an error (development mode only).
+    void showScriptFailure();
 };
+
+// "screenshots/" + date and time + ".png", with "_2", "_3" ... when that name is taken.
+std::string screenshotFileName(const std::tm& localTime, bool (*isTaken)(const std::string& path));
 
 // The overlay's statistics text for one frame.
 std::string statisticsText(int64_t periodDuration, int32_t swapTime, int64_t loopEventTime, int64_t manageTime);

@@ -7,6 +7,8 @@
 
 const char* programVersion = "(unknown)";
 
+void (*recoverableReportHook)(const char* file, const char* condition, const char* message) = nullptr;
+
 #ifdef CUBIST_FATAL_HOOK
 void (*fatalReportHook)(const std::string& report) = nullptr;
 #endif
@@ -46,6 +48,7 @@ std::string composeErrorReport(const char* file, const char* compileTime, const 
 }
 
 void reportError(const char* file, const char* compileTime, const char* condition, int line, const char* message) {
+    if (recoverableReportHook) recoverableReportHook(file, condition, message);
     const std::string report = composeErrorReport(file, compileTime, condition, line, message);
 #ifdef CUBIST_FATAL_HOOK
     if (fatalReportHook) fatalReportHook(report);

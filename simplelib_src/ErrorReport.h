@@ -19,6 +19,10 @@ void showError(const std::string& message);
 extern void (*fatalReportHook)(const std::string& report);
 #endif
 
+// Development mode: while set, reportError first hands the failure to this function, which may
+// throw to take the program back to the script that made it. Set only around script functions.
+extern void (*recoverableReportHook)(const char* file, const char* condition, const char* message);
+
 // The report text, without showing it (the tests read it).
 std::string composeErrorReport(const char* file, const char* compileTime, const char* condition, int line,
                                const char* message);

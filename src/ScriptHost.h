@@ -3,6 +3,7 @@
 // once, then calls the script's entry functions by name. Any script error ends the program with
 // a report naming the file or the function. One host at a time, owned by the engine.
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 class Font;
@@ -26,6 +27,18 @@ public:
     int32_t getNbObjects();
     [[noreturn]] void reportScriptError(const char* functionName, bool isInFile);
 
+    // Development mode: a script error is kept in `failure` instead of ending the program, and
+    // from then on the host calls nothing of the script (getNbObjects gives 0).
+    static bool keepsErrors;
+    std::string failure;  // the message the report would carry; empty while the script is sound
+    bool hasFailed() const { return !failure.empty(); }
+
     // The host whose interpreter runs now, for script functions that call back into it.
     static ScriptHost* running;
+
+private:
+    std::string scriptErrorMessage(const char* functionName, bool isInFile);
+    // Reports the error, or in development mode keeps it and stops the script.
+    void failScript(const char* functionName, bool isInFile);
+    void keepFailure(const std::string& message);
 };

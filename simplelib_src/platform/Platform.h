@@ -3,6 +3,7 @@
 // box and GL entry-point lookup. Everything else calls these and stays portable.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,5 +29,12 @@ void* getGLProcAddress(const char* name);
 
 // Whether the display offers multisampled pixel formats (GLX_ARB_multisample).
 bool hasMultisamplePixelFormats();
+
+// The current GL window as the screen shows it, rows top first, 3 bytes (RGB) a pixel, black
+// where the window lies off the screen; false when the display cannot give it.
+bool readShownWindow(int& width, int& height, std::vector<unsigned char>& rgb);
+
+// The running program's file, absolute; empty when it cannot be found.
+std::string executablePath();
 
 }  // namespace platform

@@ -65,14 +65,25 @@ bool EngineRun::hasFile(const std::string& relativePath) const {
     return stat((gameFolder + "/" + relativePath).c_str(), &info) == 0;
 }
 
-void EngineRun::start(int hardTimeoutSeconds) {
+void EngineRun::start(int hardTimeoutSeconds) { startWith({}, {}, "", hardTimeoutSeconds); }
+
+void EngineRun::startWith(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                          const std::string& binary, int hardTimeoutSeconds) {
+    // Everything the child needs is made before the fork.
+    const std::string timeout = std::to_string(hardTimeoutSeconds);
+    std::vector<std::string> words = {"timeout", "-s", "KILL", timeout, binary.empty() ? CUBIST_BINARY : binary};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = environment;
     pid = fork();
     if (pid == 0) {
         if (chdir(gameFolder.c_str()) != 0) _exit(126);
         std::freopen("stdout.txt", "w", stdout);
         std::freopen("stderr.txt", "w", stderr);
-        std::string timeout = std::to_string(hardTimeoutSeconds);
-        execlp("timeout", "timeout", "-s", "KILL", timeout.c_str(), CUBIST_BINARY, static_cast<char*>(nullptr));
+        for (std::string& setting : settings) putenv(&setting[0]);
+        execvp("timeout", argv.data());
         _exit(127);
     }
 }
@@ -150,6 +161,10 @@ void EngineRun::click(int button) const { runCommand("xdotool click " + std::to_
 Picture EngineRun::screenshot(const std::string& name) const {
     std::string path = gameFolder + "/" + name + ".png";
     runCommand("import -window root " + quote(path));
+    return readPicture(path);
+}
+
+Picture readPicture(const std::string& path) {
     Picture picture;
     std::istringstream size(runCommand("identify -format '%w %h' " + quote(path)));
     size >> picture.width >> picture.height;

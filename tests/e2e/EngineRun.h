@@ -27,6 +27,10 @@ public:
 
     // Starts the engine; it is killed if it still runs after hardTimeoutSeconds.
     void start(int hardTimeoutSeconds = 90);
+    // The same with command-line arguments, environment settings ("NAME=value") and, when given,
+    // another engine binary.
+    void startWith(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                   const std::string& binary = "", int hardTimeoutSeconds = 90);
     // Waits until standard output holds the text; false on timeout or when the engine ended.
     bool waitForOutput(const std::string& text, double timeoutSeconds = 20.0);
     // Waits for the engine's window and puts the pointer over it so that keys reach it.
@@ -59,6 +63,9 @@ private:
     int exitCode;
     bool exited;
 };
+
+// A picture file's pixels (through ImageMagick); empty when it cannot be read.
+Picture readPicture(const std::string& path);
 
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
