@@ -108,7 +108,9 @@ TEST_F(ScriptDevModeTest, FailedChecksOfScriptFunctionsAreKept) {
         const char* failure;
     };
     const Case cases[] = {
-        {"drawText('x')", "lua ('calling function lua_loop'): world.lua:1: Condition: argc == 3"},
+        {"drawText('x')",
+         "lua ('calling function lua_loop'): world.lua:1: Condition: argc == 3 Message: drawText: 1 argument, "
+         "expected 3 (world.lua:1)"},
         {"assert(0)",
          "lua ('calling function lua_loop'): world.lua:1: Condition: lua_tointeger(lua, 1) Message: An assert "
          "condition into lua script was false."},
