@@ -17,6 +17,7 @@
 #include "PngWriter.h"
 #include "ScriptHost.h"
 #include "World.h"
+#include "platform/OpenFile.h"
 #include "platform/Platform.h"
 
 #include <GL/glew.h>
@@ -244,7 +245,7 @@ void Engine::serveSavedGames() {
     pendingLoadFile.clear();
     pendingSaveFile.clear();
     if (!load.empty()) {
-        if (FILE* file = std::fopen(load.c_str(), "rb")) {
+        if (FILE* file = platform::openFileForReading(load, "rb")) {
             std::printf("Loading game from file %s\n", load.c_str());
             world->player->loadPlayerState(file);
             loadGameFile(file);
@@ -255,7 +256,8 @@ void Engine::serveSavedGames() {
         std::printf("Saving game into file %s\n", save.c_str());
         // Written beside the file and renamed over it: a failed save leaves the previous one.
         std::string why;
-        if (!writeSavedGame(save, *world->player, why)) std::printf("Could not save game into file %s\n", save.c_str());
+        if (!writeSavedGame(save, *world->player, why))
+            std::printf("Could not save game into file %s: %s\n", save.c_str(), why.c_str());
     }
 }
 

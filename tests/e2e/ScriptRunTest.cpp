@@ -33,9 +33,10 @@ TEST(ScriptRun, SavedGamesAreServedLoadFirst) {
         scriptWithFrames("  if frame == 2 then saveGame('empty.sav') end\n"
                          "  if frame == 3 then setGlobalVar('b', 2) setGlobalVar('a', 1) saveGame('two.sav') end\n"
                          "  if frame == 4 then setGlobalVar('a', 5) saveGame('late.sav') loadGame('two.sav') end\n"
-                         "  if frame == 5 then print(getGlobalVar('a')) saveGame('nofolder/x.sav') end\n"
+                         "  if frame == 5 then print(getGlobalVar('a')) saveGame('nofolder/x.sav') loadGame('afolder') end\n"
                          "  if frame == 6 then loadGame('missing.sav') quitGame() end\n"
                          "  if frame == 7 then print('never') end\n"));
+    engine.writeFile("afolder/file", "");  // a folder opens like a file on Linux: not loaded
     engine.start();
     EXPECT_EQ(engine.waitForExit(30), 0) << engine.errors();
     const std::string out = engine.output();
@@ -45,10 +46,11 @@ TEST(ScriptRun, SavedGamesAreServedLoadFirst) {
     EXPECT_NE(loading, std::string::npos) << out;
     EXPECT_LT(loading, saving);
     EXPECT_NE(out.find("lua print: 1\nSaving game into file nofolder/x.sav\n"
-                       "Could not save game into file nofolder/x.sav\n"),
+                       "Could not save game into file nofolder/x.sav: "),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("missing.sav"), std::string::npos);
+    EXPECT_EQ(out.find("afolder"), std::string::npos);
     EXPECT_EQ(out.find("never"), std::string::npos);
     EXPECT_NE(out.find("lua print: uninit\n"), std::string::npos);
 
