@@ -39,5 +39,7 @@ private:
     void drawStatistics(int32_t swapTime, int64_t loopEventTime, int64_t manageTime);
 };
 
-// The overlay's statistics text for one frame.
-std::string statisticsText(int64_t periodDuration, int32_t swapTime, int64_t loopEventTime, int64_t manageTime);
+// The overlay's statistics text for one frame; the vertices sent by the region drawing add a last
+// line when given (not negative).
+std::string statisticsText(int64_t periodDuration, int32_t swapTime, int64_t loopEventTime, int64_t manageTime,
+                           int64_t verticesSent = -1);
