@@ -89,7 +89,9 @@ bool FaceCovers::isFaceCovered(const ZoneBox& box, int face) const {
     std::vector<ZoneBox> pieces;
     for (int number : found->second) {
         ZoneBox piece;
-        if (clip(boxes[number], u, v, u0, u1, v0, v1, piece)) pieces.push_back(piece);
+        if (!clip(boxes[number], u, v, u0, u1, v0, v1, piece)) continue;
+        if (piece.low[u] == u0 && piece.high[u] == u1 && piece.low[v] == v0 && piece.high[v] == v1) return true;
+        pieces.push_back(piece);
     }
     return isRectangleCovered(u, v, u0, u1, v0, v1, pieces);
 }
@@ -101,6 +103,14 @@ std::vector<ZoneBox> FaceCovers::boxesAround(const ZoneBox& near, int axis) cons
         if (other.low[axis] < near.low[axis] && near.high[axis] < other.high[axis] && other.low[u] < near.high[u] &&
             near.low[u] < other.high[u] && other.low[v] < near.high[v] && near.low[v] < other.high[v])
             found.push_back(other);
+    return found;
+}
+
+std::vector<ZoneBox> FaceCovers::boxesTouching(const ZoneBox& box, int face) const {
+    std::vector<ZoneBox> found;
+    const auto touching = byFacePlane.find(planeKey(oppositeFace(face), planeOf(box, face)));
+    if (touching != byFacePlane.end())
+        for (int number : touching->second) found.push_back(boxes[number]);
     return found;
 }
 

@@ -34,6 +34,8 @@ public:
     // The opaque boxes that reach across `near` on the two other axes and hold its extent on
     // `axis` off their own faces.
     std::vector<ZoneBox> boxesAround(const ZoneBox& near, int axis) const;
+    // The opaque boxes touching that face of the box from its outer side: the first to try.
+    std::vector<ZoneBox> boxesTouching(const ZoneBox& box, int face) const;
 
 private:
     std::vector<ZoneBox> boxes;

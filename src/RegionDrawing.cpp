@@ -82,19 +82,27 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch, const FaceCovers* co
                 bounds.low[axis] = i == 0 ? corners[i][axis] : std::min(bounds.low[axis], corners[i][axis]);
                 bounds.high[axis] = i == 0 ? corners[i][axis] : std::max(bounds.high[axis], corners[i][axis]);
             }
-        // Lifted off a hidden face, triangles at its edges may stick out of the boxes covering it.
-        std::vector<ZoneBox> around;
-        if ((hidden & (1 << face)) && !points.empty()) around = covers->boxesAround(bounds, faceAxis(face));
+        // Lifted off a hidden face, triangles at its edges may stick out of the boxes covering it:
+        // those touching the face hold most of them, the others are looked for only when needed.
+        const bool isFaceHidden = (hidden & (1 << face)) && !points.empty();
+        std::vector<ZoneBox> touching, around;
+        if (isFaceHidden) touching = covers->boxesTouching(box, face);
+        bool isAroundKnown = false;
         for (size_t i = 0; i + 2 < points.size(); i += 3) {
             bool isHidden = false;
-            if (!around.empty()) {
+            if (isFaceHidden) {
                 ZoneBox triangle = {corners[i], corners[i]};
                 for (int k = 1; k < 3; ++k)
                     for (int axis = 0; axis < 3; ++axis) {
                         triangle.low[axis] = std::min(triangle.low[axis], corners[i + k][axis]);
                         triangle.high[axis] = std::max(triangle.high[axis], corners[i + k][axis]);
                     }
-                isHidden = isBoxInside(triangle, faceAxis(face), around);
+                isHidden = isBoxInside(triangle, faceAxis(face), touching);
+                if (!isHidden && !isAroundKnown) {
+                    around = covers->boxesAround(bounds, faceAxis(face));
+                    isAroundKnown = true;
+                }
+                if (!isHidden) isHidden = isBoxInside(triangle, faceAxis(face), around);
             }
             if (isHidden) {
                 batch.group(shadow).nbHiddenTriVertices += 3;
