@@ -87,7 +87,6 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch, const FaceCovers* co
         const bool isFaceHidden = (hidden & (1 << face)) && !points.empty();
         std::vector<ZoneBox> touching, around;
         if (isFaceHidden) touching = covers->boxesTouching(box, face);
-
         bool isAroundKnown = false;
         for (size_t i = 0; i + 2 < points.size(); i += 3) {
             bool isHidden = false;
