@@ -109,7 +109,7 @@ void BM_DemoFrameMinimal(benchmark::State& state) {
         const Int3 c = worldIndexator->regionIndexOf(scene3D->camera.position());
         worldIndexator->forNeighbourhood(c, [&view](const Int3& index) {
             const VBOBatch* batch = worldIndexator->getRegion(index)->batch;
-            if (!batch || batch->nbVerticesDrawn == 0 || view.excludes(batch->boundsMin, batch->boundsMax)) return;
+            if (!batch || batch->nbVertices == 0 || view.excludes(batch->boundsMin, batch->boundsMax)) return;
             for (const VBO* vbo : batch->vbos) {
                 glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBufferId);
                 glVertexPointer(3, GL_FLOAT, 0, nullptr);

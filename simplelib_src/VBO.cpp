@@ -49,7 +49,7 @@ void VBO::draw() {
 }
 
 VBOBatch::VBOBatch()
-    : nbVertices(0), nbVerticesDrawn(0), boundsMin(1.f, 1.f, 1.f), boundsMax(-1.f, -1.f, -1.f) {}
+    : nbVertices(0), boundsMin(1.f, 1.f, 1.f), boundsMax(-1.f, -1.f, -1.f) {}
 
 VBOBatch::~VBOBatch() {
     for (VBO* vbo : vbos) {
@@ -78,17 +78,14 @@ void VBOBatch::addTriangle(int textureId, const Float3 vertices[3], const Float2
 VBOTextureGroup& VBOBatch::group(int textureId) { return groups[textureId]; }
 
 std::pair<int, int> VBOBatch::build() {
-    int total = 0, drawn = 0, nbBuffers = 0;
+    int total = 0;
     bool isEmpty = true;
     for (bool lastPass : {false, true}) {
         for (auto& entry : groups) {
             VBOTextureGroup& g = entry.second;
             if (g.drawLast != lastPass) continue;
             buildGroup(entry.first, g);
-            const int quads = static_cast<int>(g.verticesQuadVect.size()), triangles = static_cast<int>(g.verticesTriVect.size());
-            drawn += quads + triangles;
-            total += quads + triangles + g.nbHiddenQuadVertices + g.nbHiddenTriVertices;
-            nbBuffers += (quads + g.nbHiddenQuadVertices > 0) + (triangles + g.nbHiddenTriVertices > 0);
+            total += static_cast<int>(g.verticesQuadVect.size() + g.verticesTriVect.size());
             for (const std::vector<Float3>* points : {&g.verticesQuadVect, &g.verticesTriVect})
                 for (const Float3& p : *points) {
                     if (isEmpty) boundsMin = boundsMax = p;
@@ -101,8 +98,7 @@ std::pair<int, int> VBOBatch::build() {
         }
     }
     nbVertices = total;
-    nbVerticesDrawn = drawn;
-    return std::make_pair(nbBuffers, total);
+    return std::make_pair(static_cast<int>(vbos.size()), total);
 }
 
 void VBOBatch::buildGroup(int textureId, VBOTextureGroup& g) {

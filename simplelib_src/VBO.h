@@ -35,9 +35,6 @@ struct VBOTextureGroup {
     std::vector<Float2> texCoordTriVect;   // one per triangle vertex
     bool drawLast = false;                 // built, and drawn, after every group without it
     bool isOpaque = false;                 // the texture has no translucent pixel
-    // Geometry left out because nothing of it can be seen; still counted as built.
-    int nbHiddenQuadVertices = 0;
-    int nbHiddenTriVertices = 0;
 };
 
 // Vertices given to GL by batches since the counter was last reset (once per 3D pass).
@@ -48,9 +45,8 @@ class VBOBatch {
 public:
     std::map<int, VBOTextureGroup> groups;  // by texture name, ascending
     std::vector<VBO*> vbos;                 // owned, in build order = draw order
-    int nbVertices;                         // set by build; hidden geometry included
-    int nbVerticesDrawn;                    // set by build; what draw sends
-    Float3 boundsMin, boundsMax;            // of the vertices drawn; empty (min > max) without any
+    int nbVertices;                         // set by build
+    Float3 boundsMin, boundsMax;            // set by build, of every vertex; empty (min > max) without any
 
     VBOBatch();
     ~VBOBatch();
@@ -61,12 +57,11 @@ public:
     void addTriangle(int textureId, const Float3 vertices[3], const Float2 texCoords[3]);
     VBOTextureGroup& group(int textureId);
 
-    // Once, after all geometry: returns (buffer objects, total vertices) as they would be with
-    // the hidden geometry, which gets no buffer.
+    // Once, after all geometry: returns (buffer objects built, total vertices).
     std::pair<int, int> build();
     // With opaqueFast, textures without translucent pixels are drawn with blending and the alpha
-    // test off, which gives the same pixels and lets hidden fragments be rejected before shading;
-    // the other buffers get the blending and alpha test state found on entry.
+    // test off, which gives the same pixels and lets fragments behind them be rejected before
+    // shading; the other buffers get the blending and alpha test state found on entry.
     void draw(bool opaqueFast = false);
 
 private:

@@ -25,27 +25,6 @@ Region::~Region() { discardBatch(); }
 void Region::discardBatch() {
     delete batch;
     batch = nullptr;
-    delete fullBatch;
-    fullBatch = nullptr;
-    isBatchStale = false;
-    isStampKnown = false;
-}
-
-uint64_t Region::zonesStamp() {
-    if (isStampKnown) return stamp;
-    uint64_t hash = EMPTY_ZONES_STAMP;
-    const auto mix = [&hash](const void* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ULL;
-    };
-    for (const CubeZone& zone : zones) {
-        mix(&zone.id, sizeof zone.id);
-        mix(&zone.center, sizeof zone.center);
-        mix(&zone.size, sizeof zone.size);
-        mix(zone.faceShadowed, sizeof zone.faceShadowed);
-    }
-    stamp = hash;
-    isStampKnown = true;
-    return stamp;
 }
 
 void applyRegionDrawingState() {

@@ -73,14 +73,9 @@ public:
     template <typename Visit>
     void forNeighbourhood(const Int3& c, Visit visit) const;
 
-    // The radius of the neighbourhood drawn and updated, in regions.
-    int viewRadius() const;
-
 private:
-    // Marks the batches whose hidden faces no longer hold: a neighbour's zones changed, or a
-    // neighbour that covered some of them is not drawn from camera region c.
-    void markStaleBatches(const Int3& c);
     int64_t slot(const Int3& index) const;
+    int viewRadius() const;
 };
 
 extern WorldIndexator* worldIndexator;

@@ -1,11 +1,7 @@
-// The region drawing leaves out hidden faces and draws opaque pictures without blending: every
-// frame must come out byte for byte as the plain drawing of every face makes it, from cameras
-// outside the zones, in the demo's world and in a generated one, also in the frame right after
-// edits on a region border. The one exception is a hairline pixel where the plain drawing itself
-// shows left-out geometry: through the cracks where a face edge meets the middle of another's, or
-// where depth rounding lets a face win over the surface in front of it. Such pixels may differ
-// only where left-out geometry lies on screen, and only a few in a thousand; elsewhere a handful
-// of pixels may be one step of colour apart.
+// The region drawing draws opaque pictures without blending or the alpha test and skips batches
+// by the bounds of what they hold: every frame must come out byte for byte as the plain drawing,
+// everything blended, makes it, from cameras outside the zones, in the demo's world and in a
+// generated one, also in the frame right after edits on a region border.
 #include "Animated3DModel.h"
 #include "CaptureOutput.h"
 #include "CubeZone.h"
@@ -18,7 +14,6 @@
 #include "RegionDrawing.h"
 #include "Scene3D.h"
 #include "ShadowOracle.h"
-#include "VBO.h"
 #include "TempFolder.h"
 #include "TestGame.h"
 #include "World.h"
@@ -36,6 +31,21 @@
 #include <vector>
 
 namespace {
+
+// A zone's box as its geometry has it.
+struct ZoneBox {
+    Float3 low, high;
+};
+
+ZoneBox zoneBoxOf(const Float3& center, const Float3& size) {
+    const Float3 half = size * 0.5f;
+    ZoneBox box;
+    for (int axis = 0; axis < 3; ++axis) {
+        box.low[axis] = -half[axis] + center[axis];
+        box.high[axis] = half[axis] + center[axis];
+    }
+    return box;
+}
 
 struct View {
     Float3 target;  // what the camera follows
@@ -70,36 +80,8 @@ protected:
     static void discardEveryBatch() {
         for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->discardBatch();
     }
-    // Marks with one colour the pixels covered by geometry left out, wherever it lies.
-    static void markLeftOutGeometry() {
-        const Int3 c = worldIndexator->regionIndexOf(scene3D->camera.position());
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_FOG);
-        glDepthFunc(GL_ALWAYS);
-        glDisable(GL_CULL_FACE);
-        glColor4ub(255, 0, 255, 255);
-        glLoadMatrixf(scene3D->modelview);
-        worldIndexator->forNeighbourhood(c, [&](const Int3& index) {
-            const FaceCovers covers = regionCovers(*worldIndexator, index, c);
-            VBOBatch kept, leftOut;
-            for (const CubeZone& zone : worldIndexator->getRegion(index)->zones)
-                addZoneGeometry(zone, kept, &covers, &leftOut);
-            leftOut.build();
-            leftOut.draw();
-        });
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glEnable(GL_ALPHA_TEST);
-        glEnable(GL_TEXTURE_2D);
-        glColor4ub(255, 255, 255, 255);
-    }
     // The frames seen from every view, with the drawing asked for; the console lines in `log`.
-    // The plain drawing also gives, in `leftOutShown`, its frames with the marks above.
-    std::vector<std::vector<unsigned char>> frames(const std::vector<View>& views, bool plain, std::string* log,
-                                                   std::vector<std::vector<unsigned char>>* leftOutShown = nullptr) {
+    std::vector<std::vector<unsigned char>> frames(const std::vector<View>& views, bool plain, std::string* log) {
         plainRegionDrawing = plain;
         std::vector<std::vector<unsigned char>> pictures;
         CaptureStdout out;
@@ -118,10 +100,6 @@ protected:
             if (i == 0) continue;
             pictures.emplace_back(static_cast<size_t>(screenSize.x() * screenSize.y() * 4));
             glReadPixels(0, 0, screenSize.x(), screenSize.y(), GL_RGBA, GL_UNSIGNED_BYTE, pictures.back().data());
-            if (!leftOutShown) continue;
-            markLeftOutGeometry();
-            leftOutShown->emplace_back(pictures.back().size());
-            glReadPixels(0, 0, screenSize.x(), screenSize.y(), GL_RGBA, GL_UNSIGNED_BYTE, leftOutShown->back().data());
         }
         if (log) *log = out.take();
         return pictures;
@@ -138,28 +116,13 @@ protected:
         return false;
     }
     static void expectSame(const std::vector<std::vector<unsigned char>>& drawn,
-                           const std::vector<std::vector<unsigned char>>& plain,
-                           const std::vector<std::vector<unsigned char>>& leftOutShown, const std::string& what) {
+                           const std::vector<std::vector<unsigned char>>& plain, const std::string& what) {
         ASSERT_EQ(drawn.size(), plain.size());
-        ASSERT_EQ(leftOutShown.size(), plain.size());
         for (size_t i = 0; i < drawn.size(); ++i) {
-            size_t differ = 0, roundedOff = 0, showingLeftOut = 0;
-            for (size_t p = 0; p < drawn[i].size(); p += 4) {
-                if (std::equal(&drawn[i][p], &drawn[i][p] + 4, &plain[i][p])) continue;
-                if (!std::equal(&plain[i][p], &plain[i][p] + 4, &leftOutShown[i][p])) {
-                    ++showingLeftOut;
-                    continue;
-                }
-                bool isOffByOne = true;
-                for (size_t c = 0; c < 4; ++c) isOffByOne = isOffByOne && std::abs(drawn[i][p + c] - plain[i][p + c]) <= 1;
-                ++(isOffByOne ? roundedOff : differ);
-            }
-            EXPECT_EQ(differ, 0u) << what << ", view " << i;
-            // Off by one step of colour elsewhere, in very few pixels (seen: 2 in one view).
-            EXPECT_LE(roundedOff, 48u) << what << ", view " << i;
-            // Cracks and ties are hairlines, most of them far off where depth steps are coarse: a
-            // few pixels in a thousand at most.
-            EXPECT_LT(showingLeftOut, drawn[i].size() / 4 / 400) << what << ", view " << i;
+            size_t differ = 0;
+            for (size_t p = 0; p < drawn[i].size(); p += 4)
+                differ += !std::equal(&drawn[i][p], &drawn[i][p] + 4, &plain[i][p]);
+            EXPECT_EQ(differ, 0u) << what << ", view " << i << ": pixels that differ";
         }
     }
     static std::string addedLines(const std::string& log) {
@@ -182,12 +145,10 @@ protected:
     void compareWithEdits(const std::vector<View>& views, const std::function<void()>& edit, const std::string& name) {
         discardEveryBatch();
         std::string plainLog, log;
-        std::vector<std::vector<unsigned char>> leftOutShown;
-        const auto plain = frames(views, true, &plainLog, &leftOutShown);
+        const auto plain = frames(views, true, &plainLog);
         discardEveryBatch();
         const auto drawn = frames(views, false, &log);
-        expectSame(drawn, plain, leftOutShown, name);
-        // The console reports the full geometry whatever is left out.
+        expectSame(drawn, plain, name);
         EXPECT_EQ(addedLines(log), addedLines(plainLog)) << name;
         EXPECT_NE(log.find("Added "), std::string::npos);
         {
@@ -196,9 +157,8 @@ protected:
         }
         const auto drawnAfterEdit = frames(views, false, nullptr);
         discardEveryBatch();
-        leftOutShown.clear();
-        const auto plainAfterEdit = frames(views, true, nullptr, &leftOutShown);
-        expectSame(drawnAfterEdit, plainAfterEdit, leftOutShown, name + " after border edits");
+        const auto plainAfterEdit = frames(views, true, nullptr);
+        expectSame(drawnAfterEdit, plainAfterEdit, name + " after border edits");
     }
     // A zone that touches the high-x border of its region with a zone of the next region against
     // it, covering part of its face.
