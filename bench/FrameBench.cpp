@@ -1,5 +1,5 @@
 // The demo's start-up, and one frame of the demo's world along a fixed flight over the island: the engine's 3D pass
-// (sky, player, fog, regions, water) against the plain drawing of every face with blending on, and against a minimal
+// (sky, player, fog, regions, water) against the plain drawing with everything blended, and against a minimal
 // loop of our own that draws the same region buffers with the same GL state and nothing else. Times are the whole
 // process's CPU, so that Mesa's rendering threads count.
 #include <GL/glew.h>  // before any other GL header
