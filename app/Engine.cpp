@@ -16,6 +16,7 @@
 #include "Player.h"
 #include "PngWriter.h"
 #include "ScriptHost.h"
+#include "VBO.h"
 #include "World.h"
 #include "platform/OpenFile.h"
 #include "platform/Platform.h"
@@ -261,7 +262,8 @@ void Engine::serveSavedGames() {
     }
 }
 
-std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTime, int64_t manageTime) {
+std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTime, int64_t manageTime,
+                           int64_t verticesSent) {
     std::ostringstream text;
     float fps = 1000000.f / static_cast<float>(period);
     text << "FPS: " << fps << "\n"
@@ -269,6 +271,7 @@ std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTi
          << "Time swap buffers:" << swapTime << "\n"
          << "Time loopEvent:" << loopEventTime << "\n"
          << "Time manage:" << manageTime << "\n";
+    if (verticesSent >= 0) text << "Vertices sent:" << verticesSent << "\n";
     return text.str();
 }
 
@@ -278,7 +281,7 @@ void Engine::drawStatistics(int32_t swapTime, int64_t loopEventTime, int64_t man
     // Readable whatever the script drew last.
     scene2D->begin2D();
     int y = font->image->getHeight() + 10;
-    std::string text = statisticsText(periodDuration, swapTime, loopEventTime, manageTime);
+    std::string text = statisticsText(periodDuration, swapTime, loopEventTime, manageTime, nbVerticesSent);
     font->drawText(-1, text.c_str(), Float2(1.f, 1.f), 10, y);
     glColor4ub(saved.r, saved.g, saved.b, saved.a);
 }

@@ -63,5 +63,7 @@ private:
 // "screenshots/" + date and time + ".png", with "_2", "_3" ... when that name is taken.
 std::string screenshotFileName(const std::tm& localTime, bool (*isTaken)(const std::string& path));
 
-// The overlay's statistics text for one frame.
-std::string statisticsText(int64_t periodDuration, int32_t swapTime, int64_t loopEventTime, int64_t manageTime);
+// The overlay's statistics text for one frame; the vertices sent by the region drawing add a last
+// line when given (not negative).
+std::string statisticsText(int64_t periodDuration, int32_t swapTime, int64_t loopEventTime, int64_t manageTime,
+                           int64_t verticesSent = -1);

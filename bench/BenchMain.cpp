@@ -36,6 +36,7 @@ const Comparison COMPARISONS[] = {
     {"BM_WorldSave100k", "BM_WorldRawWrite", 0., 3., "world save, against one write"},
     {"BM_EditOneAggregateThenDraw", nullptr, 2., 1., "one edit and the next frame, against 2 ms"},
     {"BM_DemoFrame", "BM_DemoFrameMinimal", 0., 1.2, "demo frame, against a plain loop over its buffers"},
+    {"BM_DemoFrame", "BM_DemoFramePlain", 0., 0.33, "demo frame, against drawing everything blended"},
     {"BM_DemoStartUp", nullptr, 1000., 1., "demo start to its first frame, against 1 s", true},
 };
 

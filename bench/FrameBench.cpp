@@ -1,6 +1,7 @@
 // The demo's start-up, and one frame of the demo's world along a fixed flight over the island: the engine's 3D pass
-// (sky, player, fog, regions, water) against a minimal loop of our own that draws the same region buffers with the same
-// GL state and nothing else. Times are the whole process's CPU, so that Mesa's rendering threads count.
+// (sky, player, fog, regions, water) against the plain drawing with everything blended, and against a minimal
+// loop of our own that draws the same region buffers with the same GL state and nothing else. Times are the whole
+// process's CPU, so that Mesa's rendering threads count.
 #include <GL/glew.h>  // before any other GL header
 
 #include "BenchSupport.h"
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -53,19 +55,31 @@ public:
     World* world;
 };
 
-void BM_DemoFrame(benchmark::State& state) {
+// The engine's frame, with the region drawing switched as asked; the batches are made again for it.
+void runDemoFrames(benchmark::State& state, bool plain) {
     QuietStdout quiet;
     DemoWorld demo(state);
-    int64_t frame = 0;
+    plainRegionDrawing = plain;
+    for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->discardBatch();
+    int64_t frame = 0, vertices = 0;
     for (auto _ : state) {
         demo.placePlayer(frame++);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         demo.world->placeWorldCamera();
         demo.world->draw();
         glFinish();
+        vertices += nbVerticesSent;
     }
+    state.counters["vertices"] = benchmark::Counter(static_cast<double>(vertices) / std::max<int64_t>(frame, 1));
+    plainRegionDrawing = false;
+    for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) worldIndexator->tableRegions[i]->discardBatch();
 }
+
+void BM_DemoFrame(benchmark::State& state) { runDemoFrames(state, false); }
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
+
+void BM_DemoFramePlain(benchmark::State& state) { runDemoFrames(state, true); }
+BENCHMARK(BM_DemoFramePlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
 
 // The regions the engine would draw from the same camera, once built by it; then only their
 // buffers, as plainly as GL allows.
@@ -95,7 +109,7 @@ void BM_DemoFrameMinimal(benchmark::State& state) {
         const Int3 c = worldIndexator->regionIndexOf(scene3D->camera.position());
         worldIndexator->forNeighbourhood(c, [&view](const Int3& index) {
             const VBOBatch* batch = worldIndexator->getRegion(index)->batch;
-            if (!batch || view.excludesRegion(*worldIndexator, index)) return;
+            if (!batch || batch->nbVertices == 0 || view.excludes(batch->boundsMin, batch->boundsMax)) return;
             for (const VBO* vbo : batch->vbos) {
                 glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBufferId);
                 glVertexPointer(3, GL_FLOAT, 0, nullptr);

@@ -11,6 +11,7 @@ public:
     int width;               // power of two, at least 2
     int height;              // power of two, at least 2
     bool isAlpha;            // 4 bytes a pixel
+    bool isOpaque;           // no alpha, or every alpha byte 255: blending changes nothing
     unsigned int textureId;  // owned
     DeviceManager* owner;
     std::string filename;
@@ -24,6 +25,7 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     bool getIsAlpha() const { return isAlpha; }
+    bool getIsOpaque() const { return isOpaque; }
     unsigned int getTextureId() const { return textureId; }
     const std::string& getFilename() const { return filename; }
 };

@@ -5,8 +5,11 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+
+int64_t nbVerticesSent = 0;
 
 bool isExtensionSupported(const char* extension) {
     return isExtensionInList(extension, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
@@ -48,7 +51,8 @@ void VBO::draw() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-VBOBatch::VBOBatch() : nbVertices(0) {}
+VBOBatch::VBOBatch()
+    : nbVertices(0), boundsMin(1.f, 1.f, 1.f), boundsMax(-1.f, -1.f, -1.f) {}
 
 VBOBatch::~VBOBatch() {
     for (VBO* vbo : vbos) {
@@ -78,12 +82,22 @@ VBOTextureGroup& VBOBatch::group(int textureId) { return groups[textureId]; }
 
 std::pair<int, int> VBOBatch::build() {
     int total = 0;
+    bool isEmpty = true;
     for (bool lastPass : {false, true}) {
         for (auto& entry : groups) {
             VBOTextureGroup& g = entry.second;
             if (g.drawLast != lastPass) continue;
             buildGroup(entry.first, g);
             total += static_cast<int>(g.verticesQuadVect.size() + g.verticesTriVect.size());
+            for (const std::vector<Float3>* points : {&g.verticesQuadVect, &g.verticesTriVect})
+                for (const Float3& p : *points) {
+                    if (isEmpty) boundsMin = boundsMax = p;
+                    isEmpty = false;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        boundsMin[axis] = std::min(boundsMin[axis], p[axis]);
+                        boundsMax[axis] = std::max(boundsMax[axis], p[axis]);
+                    }
+                }
         }
     }
     nbVertices = total;
@@ -102,6 +116,7 @@ void VBOBatch::buildGroup(int textureId, VBOTextureGroup& g) {
         VBO* vbo = new (std::nothrow) VBO(static_cast<int>(verticesQuadVect.size()), texture, true,
                                           verticesQuadVect.data(), texCoordQuadVect.data());
         ASSERT(vbo != NULL);
+        vbo->isOpaque = g.isOpaque;
         vbos.push_back(vbo);
     }
     ASSERT(verticesTriVect.size() == texCoordTriVect.size());
@@ -109,13 +124,32 @@ void VBOBatch::buildGroup(int textureId, VBOTextureGroup& g) {
         VBO* vbo = new (std::nothrow) VBO(static_cast<int>(verticesTriVect.size()), texture, false,
                                           verticesTriVect.data(), texCoordTriVect.data());
         ASSERT(vbo != NULL);
+        vbo->isOpaque = g.isOpaque;
         vbos.push_back(vbo);
     }
 }
 
-void VBOBatch::draw() {
+static void setFragmentState(bool blend, bool alphaTest) {
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    if (alphaTest)
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+}
+
+void VBOBatch::draw(bool opaqueFast) {
+    const bool blend = opaqueFast && glIsEnabled(GL_BLEND), alphaTest = opaqueFast && glIsEnabled(GL_ALPHA_TEST);
+    bool isFast = false;
     for (auto it = vbos.begin(); it != vbos.end(); ++it) {
         ASSERT((*it) != NULL);
+        const bool fast = opaqueFast && (*it)->isOpaque;
+        if (fast != isFast) setFragmentState(fast ? false : blend, fast ? false : alphaTest);
+        isFast = fast;
         (*it)->draw();
+        nbVerticesSent += (*it)->nbVertices;
     }
+    if (isFast) setFragmentState(blend, alphaTest);
 }

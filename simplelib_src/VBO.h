@@ -3,6 +3,7 @@
 // triangles per texture, is built once into buffer pairs and then drawn every frame.
 #include "BasicVector.h"
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ public:
     int nbVertices;                 // 4 per quad, 3 per triangle
     unsigned int textureId;
     bool isQuads;
+    bool isOpaque = false;  // its picture has no translucent pixel
 
     VBO(int nbVertices, unsigned int textureId, bool isQuads, const Float3* vertices, const Float2* texCoords);
     void draw();
@@ -32,7 +34,11 @@ struct VBOTextureGroup {
     std::vector<Float3> verticesTriVect;   // 3 entries a triangle
     std::vector<Float2> texCoordTriVect;   // one per triangle vertex
     bool drawLast = false;                 // built, and drawn, after every group without it
+    bool isOpaque = false;                 // the texture has no translucent pixel
 };
+
+// Vertices given to GL by batches since the counter was last reset (once per 3D pass).
+extern int64_t nbVerticesSent;
 
 // Owned by one region; deleted when the region's cubes change, rebuilt at its next draw.
 class VBOBatch {
@@ -40,6 +46,7 @@ public:
     std::map<int, VBOTextureGroup> groups;  // by texture name, ascending
     std::vector<VBO*> vbos;                 // owned, in build order = draw order
     int nbVertices;                         // set by build
+    Float3 boundsMin, boundsMax;            // set by build, of every vertex; empty (min > max) without any
 
     VBOBatch();
     ~VBOBatch();
@@ -52,7 +59,10 @@ public:
 
     // Once, after all geometry: returns (buffer objects built, total vertices).
     std::pair<int, int> build();
-    void draw();
+    // With opaqueFast, textures without translucent pixels are drawn with blending and the alpha
+    // test off, which gives the same pixels and lets fragments behind them be rejected before
+    // shading; the other buffers get the blending and alpha test state found on entry.
+    void draw(bool opaqueFast = false);
 
 private:
     void buildGroup(int textureId, VBOTextureGroup& group);

@@ -15,9 +15,13 @@
 #include <cmath>
 #include <cstdio>
 
+bool plainRegionDrawing = false;
+
 static unsigned int currentTexture(const Sprite* sprite) {
     return sprite->images[sprite->currentImage]->getTextureId();
 }
+
+static bool isOpaqueSprite(const Sprite* sprite) { return sprite->images[sprite->currentImage]->getIsOpaque(); }
 
 void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
     // A zone whose type is gone is kept but not drawn until a type of its number exists again.
@@ -40,7 +44,9 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
         // The flag is read by the template's face index; with the fixed sun both numberings
         // agree on which faces are shadowed.
         const Sprite* sprite = zone.faceShadowed[face] ? type->textureFaceShadowed[face] : type->textureFace[face];
-        batch.addQuad(static_cast<int>(currentTexture(sprite)), corners, coords);
+        const int texture = static_cast<int>(currentTexture(sprite));
+        batch.group(texture).isOpaque = isOpaqueSprite(sprite);
+        batch.addQuad(texture, corners, coords);
     }
     const int shadow = static_cast<int>(currentTexture(type->textureShadow));
     const Float2 shadowCoords[3] = {Float2(0.f, 0.f), Float2(1.f, 0.f), Float2(0.f, 1.f)};
@@ -54,7 +60,9 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
                 }
             batch.addTriangle(shadow, corners, shadowCoords);
         }
-    batch.group(shadow).drawLast = true;
+    VBOTextureGroup& shadowGroup = batch.group(shadow);
+    shadowGroup.drawLast = true;
+    shadowGroup.isOpaque = isOpaqueSprite(type->textureShadow);
 }
 
 ViewVolume ViewVolume::current() {
@@ -93,17 +101,7 @@ bool ViewVolume::excludes(const Float3& min, const Float3& max) const {
     return false;
 }
 
-bool ViewVolume::excludesRegion(const WorldIndexator& table, const Int3& index) const {
-    // Zones are filed with a little tolerance and shadows are lifted off their faces: the box
-    // tested is a little larger than the region.
-    const float size = table.regionSize, margin = size * 0.05f;
-    const Int3 absolute = table.minIndex + index;
-    const Float3 low(absolute.x() * size - margin, absolute.y() * size - margin, absolute.z() * size - margin);
-    const float side = size + 2.f * margin;
-    return excludes(low, low + Float3(side, side, side));
-}
-
-std::pair<int, int> drawRegion(Region& region, bool isInView) {
+std::pair<int, int> drawRegion(Region& region, const ViewVolume* view) {
     scene3D->setLighting(false);
     std::pair<int, int> counts(0, 0);
     if (!region.batch) {
@@ -113,7 +111,13 @@ std::pair<int, int> drawRegion(Region& region, bool isInView) {
         for (const CubeZone& zone : region.zones) addZoneGeometry(zone, *region.batch);
         counts = region.batch->build();
     }
-    if (isInView) region.batch->draw();
+    const VBOBatch& batch = *region.batch;
+    if (batch.nbVertices > 0 && !(view && view->excludes(batch.boundsMin, batch.boundsMax))) {
+        float colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        // An opaque picture stays opaque only under an opaque current colour.
+        region.batch->draw(colour[3] == 1.f && !plainRegionDrawing);
+    }
     if (region.objects.empty()) return counts;
     scene3D->setLighting(true);
     for (CustomObject& object : region.objects) drawObject(object);
@@ -131,7 +135,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
     const ViewVolume view = ViewVolume::current();
     int built = 0, vbos = 0, vertices = 0;
     forNeighbourhood(c, [&](const Int3& index) {
-        const std::pair<int, int> counts = drawRegion(*getRegion(index), !view.excludesRegion(*this, index));
+        const std::pair<int, int> counts = drawRegion(*getRegion(index), &view);
         if (counts.first > 0) {
             ++built;
             vbos += counts.first;

@@ -9,14 +9,20 @@ class CubeZone;
 class VBOBatch;
 class WorldIndexator;
 struct Region;
+struct ViewVolume;
 
 // Shadow triangles are lifted this much off their face so that they lie just outside it.
 const float SHADOW_LIFT = 1.01f;
 
+// For tests and benchmarks only: every fragment blended and alpha-tested, opaque pictures too, as
+// the batches were first drawn.
+extern bool plainRegionDrawing;
+
 void addZoneGeometry(const CubeZone& zone, VBOBatch& batch);
-// (buffer objects built, vertices built); both 0 when the batch already existed. A region out of
-// view is built all the same and its objects drawn, but its cubes are not sent to GL.
-std::pair<int, int> drawRegion(Region& region, bool isInView = true);
+// (buffer objects built, vertices built); both 0 when the batch already existed. A region whose
+// geometry lies outside `view` is built all the same and its objects drawn, but its cubes are not
+// sent to GL.
+std::pair<int, int> drawRegion(Region& region, const ViewVolume* view = nullptr);
 
 // The view volume of the current GL projection and modelview matrices, as six planes.
 struct ViewVolume {
@@ -24,6 +30,4 @@ struct ViewVolume {
     static ViewVolume current();
     // Whether the box lies wholly outside one of the planes, by more than float rounding.
     bool excludes(const Float3& min, const Float3& max) const;
-    // Whether nothing of the region at table index `index` can be seen.
-    bool excludesRegion(const WorldIndexator& table, const Int3& index) const;
 };

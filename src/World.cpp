@@ -9,6 +9,7 @@
 #include "ScriptState.h"
 #include "Sky.h"
 #include "Water.h"
+#include "VBO.h"
 #include "WorldIndexator.h"
 
 #include <GL/gl.h>
@@ -87,6 +88,7 @@ void World::placeWorldCamera() {
 }
 
 void World::draw() {
+    nbVerticesSent = 0;
     glDisable(GL_FOG);
     if (isFullScreenSpriteShown) return;
     sky->draw();

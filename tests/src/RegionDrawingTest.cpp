@@ -218,3 +218,21 @@ TEST_F(RegionDrawingTest, RegionsOutOfViewLeaveThePictureAsItWas) {
             << "pillars in view at yaw " << yaw;
     }
 }
+
+TEST_F(RegionDrawingTest, ZoneFiledFarFromItsRegionIsStillDrawn) {
+    // A world file may file a zone in any region: the view volume test must look at where the
+    // geometry is, not at the region's box, which here lies behind the camera.
+    CaptureStdout quiet;
+    Region* behind = table->getRegion(table->regionIndexOf(Float3(-5.f, -5.f, -5.f)));
+    behind->zones.push_back(CubeZone(Float3(600.f, 0.f, 600.f), Float3(40.f, 40.f, 40.f), 1));
+    table->viewDistance = 1500.f;
+    scene3D->camera.position() = Float3(600.f, 0.f, 400.f);
+    scene3D->camera.setRotation(Float3(0.f, 180.f, 0.f));  // toward +z, away from the region
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene3D->begin3D();
+    table->drawRegions(false);
+    unsigned char centre[4];
+    glReadPixels(400, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    EXPECT_GT(centre[1], 100) << "the green cube ahead of the camera";
+}
