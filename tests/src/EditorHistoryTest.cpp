@@ -57,7 +57,7 @@ protected:
         delete font;
         for (bool& key : keyboardManager->keys) key = false;
     }
-    std::string press(int key, std::initializer_list<int> held = {}) {
+    std::string press(int key, const std::vector<int>& held = {}) {
         for (int h : held) keyboardManager->keys[h] = true;
         CaptureStdout out;
         editor->handleEditorKey(key & 255, 1);  // one object type, so that X places one
@@ -100,7 +100,8 @@ TEST_F(EditorHistoryTest, UndoAndRedoOfEachCommand) {
         std::function<void()> prepare;  // keys before the world is compared
         std::function<void()> run;      // the command's key or keys
     };
-    auto key = [this](int k, std::initializer_list<int> held = {}) { return [this, k, held] { press(k, held); }; };
+    // The held keys are copied: an initializer list's array ends with the call that made it.
+    auto key = [this](int k, std::vector<int> held = {}) { return [this, k, held] { press(k, held); }; };
     auto dialog = [this](int opener) {
         return [this, opener] {
             press(opener, {F3});
