@@ -170,6 +170,7 @@ void Engine::loop() {
     serveSavedGames();
     int64_t manageTime = platform::monotonicMicroseconds() - m0;
 
+    // The script's settings are the masters; the world draws with its copies of them.
     world->indexedWorld.isWaterEnabled = waterEnable;
     world->worldFogColor = fogColor;
 

@@ -19,6 +19,8 @@ class Engine {
 public:
     World* world;                // owned
     bool running;                // the entry point calls loop while true
+    // The owners. The script API's globals of the same names (ScriptState.h) are the copies
+    // ScriptHost records; inside Engine's functions these members hide them.
     Font* font;                  // owned
     SoundManager* soundManager;  // owned
     ScriptHost* script;          // owned; null until reloadScript and after unloadScript

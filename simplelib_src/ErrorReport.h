@@ -27,6 +27,9 @@ extern void (*recoverableReportHook)(const char* file, const char* condition, co
 std::string composeErrorReport(const char* file, const char* compileTime, const char* condition, int line,
                                const char* message);
 
+// The report shows the condition exactly as written, and the engine's documented texts read
+// "p != NULL": conditions keep NULL (and such texts as "this != NULL" below free functions), so
+// do not modernise them to nullptr.
 #define ASSERT(condition)                                                                 \
     do {                                                                                  \
         if (!(condition)) reportError(__FILE__, __TIME__, #condition, __LINE__, nullptr); \

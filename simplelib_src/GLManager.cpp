@@ -73,6 +73,8 @@ static void writeExtensionsFile() {
     std::fclose(f);
 }
 
+// Deliberate: a free function reports "this != NULL", the text the engine's report has always
+// shown for a missing keyboard.
 static void registerKeyboard(KeyboardManager* keyboard) {
     if (keyboard == nullptr) reportError(__FILE__, __TIME__, "this != NULL", __LINE__, nullptr);
     glutKeyboardFunc(keyDown);

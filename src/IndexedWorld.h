@@ -28,7 +28,7 @@ const float REGION_SIZE = 320.f;  // world units
 class IndexedWorld {
 public:
     class Water* water;  // owned; made once the world file is loaded
-    bool isWaterEnabled;
+    bool isWaterEnabled;  // a copy of the script's waterEnable, made by Engine::loop every frame
 
     IndexedWorld(Font* font, SoundManager* soundManager);
     virtual ~IndexedWorld();

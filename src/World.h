@@ -24,9 +24,14 @@ public:
     Font* font;  // not owned
     Player* player;
     bool isEditorAllowed;
+    // The script's isFullScreenSpriteDrawn (ScriptState.h) is the master; draw2D copies it here, so
+    // it takes effect from the next frame's manage and 3D pass.
     bool isFullScreenSpriteShown;  // the script shows a full-screen picture: no 3D pass, no player
     Sky* sky;
-    Color worldFogColor;
+    Color worldFogColor;  // a copy of the script's fogColor, made by Engine::loop every frame
+    // The master copy. draw hands it to the region index (worldIndexator->viewDistance) before
+    // drawing the regions, so manage's region update runs with the value of the previous frame's
+    // draw, and the first update, before any draw, with the index's own 0.
     float viewDistance;  // world units
 
     World(Font* font, SoundManager* soundManager);

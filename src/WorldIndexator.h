@@ -22,7 +22,9 @@ public:
     Int3 minIndex;          // absolute region index of table index (0, 0, 0)
     Int3 tableRegionSize;   // regions along x, y, z
     Region** tableRegions;  // owned; x varies fastest
-    float viewDistance;     // world units; regions within it are updated and drawn
+    // World units; regions within it are updated and drawn. A copy of World::viewDistance, set
+    // by World::draw before the regions are drawn; 0 until the first draw.
+    float viewDistance;
     // Called after each zone of a shadow computation with the zones done and their total, so
     // that the editor can show the progress of a long computation; may be empty.
     std::function<void(int64_t done, int64_t total)> shadowProgress;
