@@ -110,6 +110,7 @@ static unsigned char* loadImageFile(const std::string& path, int& width, int& he
         height = h2;
     }
     if (verbose) {
+        // "streched" as the engine has always printed it: logs and tests match this line.
         if (stretched) std::printf(" (image was streched) ");
         std::printf("... done (width=%d height=%d isAlpha=%d)\n", width, height, isAlpha ? 1 : 0);
     }

@@ -105,6 +105,8 @@ void Scene3D::setFog(const Color& color, float distance) {
     glFogf(GL_FOG_END, distance);
     glFogf(GL_FOG_DENSITY, 0.35f);
     glFogi(GL_FOG_MODE, GL_LINEAR);
+    // Deliberate: the fog divides by 256 where every other colour divides by 255, so 255 gives
+    // 0.99609375; the world's fogged pixels rely on it.
     float fogColor[4] = {color.r / 256.f, color.g / 256.f, color.b / 256.f, color.a / 256.f};
     glFogfv(GL_FOG_COLOR, fogColor);
 }
