@@ -541,7 +541,7 @@ int draw2DWorld(lua_State* lua) {
     SCRIPT_CHECK_ARGC(0);
     const int64_t t0 = platform::monotonicMicroseconds();
     scene2D->begin2D();
-    const int32_t n = ScriptHost::running->getNbObjects();
+    const int32_t n = ScriptHost::of(lua)->getNbObjects();
     world().draw2D(n);
     isFullScreenSpriteDrawn = false;
     lua_pushnumber(lua, static_cast<lua_Number>(platform::monotonicMicroseconds() - t0));

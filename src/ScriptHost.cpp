@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
-ScriptHost* ScriptHost::running = nullptr;
 bool ScriptHost::keepsErrors = false;
 
 namespace {
+
+// Where the interpreter's registry keeps its host; scripts cannot reach the registry.
+const char* const HOST_KEY = "cubist.host";
 
 struct ScriptCheckFailed {
     std::string text;
@@ -99,7 +101,8 @@ ScriptHost::ScriptHost(SoundManager* soundManager_, Font* font_) : lua(nullptr) 
     std::fflush(stdout);
     lua = luaL_newstate();
     ASSERT_MSG(lua != NULL, "Script host: the Lua interpreter cannot be created");
-    running = this;
+    lua_pushlightuserdata(lua, this);
+    lua_setfield(lua, LUA_REGISTRYINDEX, HOST_KEY);
     registerScriptFunctions(lua);
     if (keepsErrors) guardScriptFunctions(lua);
     if (luaL_loadfile(lua, scriptFileName) != 0 || lua_pcall(lua, 0, 0, 0) != 0) {
@@ -113,7 +116,13 @@ ScriptHost::ScriptHost(SoundManager* soundManager_, Font* font_) : lua(nullptr) 
 ScriptHost::~ScriptHost() {
     forgetScriptHandles();
     lua_close(lua);
-    if (running == this) running = nullptr;
+}
+
+ScriptHost* ScriptHost::of(lua_State* lua) {
+    lua_getfield(lua, LUA_REGISTRYINDEX, HOST_KEY);
+    ScriptHost* const host = static_cast<ScriptHost*>(lua_touserdata(lua, -1));
+    lua_pop(lua, 1);
+    return host;
 }
 
 void ScriptHost::callScriptFunction(const char* name) {
@@ -135,6 +144,7 @@ int32_t ScriptHost::getNbObjects() {
     }
     if (keepsErrors && !lua_isnumber(lua, -1)) {
         lua_pop(lua, 1);
+        // The text the fatal check below would report.
         keepFailure("Condition: lua_isnumber(lua, -1)");
         return 0;
     }
