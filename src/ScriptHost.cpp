@@ -23,12 +23,16 @@ struct ScriptCheckFailed {
     std::string text;
 };
 
+bool isScriptFunctionFile(const std::string& name) {
+    for (const std::string own : {"LuaFuncs.cpp", "LuaGameFuncs.cpp"})
+        if (name.size() >= own.size() && name.compare(name.size() - own.size(), own.size(), own) == 0) return true;
+    return false;
+}
+
 // Only the script functions' own checks come back to the script; any other report is the
 // engine's and stays fatal.
 void throwScriptCheck(const char* file, const char* condition, const char* message) {
-    const std::string name = file ? file : "";
-    const std::string own = "LuaFuncs.cpp";
-    if (name.size() < own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0) return;
+    if (!isScriptFunctionFile(file ? file : "")) return;
     std::string text;
     if (condition) text = std::string("Condition: ") + condition;
     if (message) text += (text.empty() ? "" : " ") + std::string("Message: ") + message;
