@@ -46,6 +46,7 @@ static void growTypeTable(int32_t id) {
         FATAL_ERROR("Custom objects of type " + std::to_string(id) + ": type numbers above " +
                     std::to_string(MAX_OBJECT_TYPE) + " are not supported");
     customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
+    // Holds by construction: the engine has always checked a new entry this way.
     ASSERT(customObjectIsUsed[id] == 0);
 }
 
