@@ -40,11 +40,13 @@ const int32_t MAX_OBJECT_TYPE = 1 << 20;
 static void growTypeTable(int32_t id) {
     if (id < static_cast<int32_t>(customObjectIsUsed.size())) return;
     const std::string load = objectFunction("lua_load", id);
+    // Calling the missing function is deliberate: the script's own report names it.
     if (!currentScript->hasFunction(load.c_str())) currentScript->callScriptFunction(load.c_str());
     if (id > MAX_OBJECT_TYPE)
         FATAL_ERROR("Custom objects of type " + std::to_string(id) + ": type numbers above " +
                     std::to_string(MAX_OBJECT_TYPE) + " are not supported");
     customObjectIsUsed.resize(static_cast<size_t>(id) + 1, OBJECT_NOT_LOADED);
+    // Holds by construction: the engine has always checked a new entry this way.
     ASSERT(customObjectIsUsed[id] == 0);
 }
 
@@ -54,21 +56,19 @@ static void loadTypeIfNeeded(int32_t id) {
     customObjectIsUsed[id] = OBJECT_LOADED;
 }
 
+static float playerDistance(const CustomObject& object) {
+    const Float3 d = object.position - currentWorld->player->model->position;
+    return std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
+}
+
 void manageObject(CustomObject& object) {
     if (!currentScript || !isScriptType(object.id)) return;
     growTypeTable(object.id);
     currentObject = &object;
-    const Float3 d = object.position - currentWorld->player->model->position;
-    distanceToPlayer = std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
+    distanceToPlayer = playerDistance(object);
     loadTypeIfNeeded(object.id);
     customObjectIsUsed[object.id] = OBJECT_USED;
     currentScript->callScriptFunction(objectFunction("lua_manage", object.id).c_str());
-}
-
-// As the distance of a managed object.
-static float playerDistance(const CustomObject& object) {
-    const Float3 d = object.position - currentWorld->player->model->position;
-    return std::sqrt((d.x() * d.x() + d.y() * d.y()) + d.z() * d.z());
 }
 
 void drawObject(CustomObject& object) {

@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
-// Every check below also names the script function, its arguments and the script's line.
+// Every check below also names the script function, its arguments and the script's line. The
+// getters of the player, the camera and the current object check `lua_gettop(lua) == 0` instead
+// of SCRIPT_CHECK_ARGC(0): their reports have always shown that condition text.
 #undef ASSERT
 #define ASSERT SCRIPT_CHECK
 
@@ -86,14 +88,27 @@ void pushHandle(lua_State* lua, std::map<uintptr_t, T*>& live, T* object) {
     lua_pushlightuserdata(lua, reinterpret_cast<void*>(lastSerial));
 }
 
-// The live object of the handle, or null.
+// The live object of a handle argument. Anything else fails the check `condition`, the text
+// the reports have always shown for it.
 template <typename T>
-T* handleArgument(lua_State* lua, int index, const std::map<uintptr_t, T*>& live) {
+T* handleArgument(lua_State* lua, int index, const std::map<uintptr_t, T*>& live, const char* condition) {
     const auto found = live.find(serialArgument(lua, index));
-    return found == live.end() ? nullptr : found->second;
+    T* const object = found == live.end() ? nullptr : found->second;
+    if (!object) reportScriptCheck(lua, __FILE__, __LINE__, condition);
+    return object;
 }
 
-Sound_Abstract* liveSound(Sound_Abstract* soundp, const char* function) {
+Animated3DModel* modelArgument(lua_State* lua, int index) {
+    return handleArgument(lua, index, liveModels, "modelp != 0");
+}
+
+Sprite* spriteArgument(lua_State* lua, int index) { return handleArgument(lua, index, liveSprites, "spritep != 0"); }
+
+// Sound handles are the sound manager's addresses: null fails the check, any other address that
+// is not one of its sounds ends the program naming the function.
+Sound_Abstract* soundArgument(lua_State* lua, int index, const char* function) {
+    Sound_Abstract* soundp = static_cast<Sound_Abstract*>(lua_touserdata(lua, index));
+    ASSERT(soundp != 0);
     for (const auto& entry : soundManager->sounds)
         if (entry.second == soundp) return soundp;
     FATAL_ERROR(std::string("Script function ") + function + ": the handle is not a sound");
@@ -113,8 +128,7 @@ void pushFloat3(lua_State* lua, const Float3& v) {
 // Models
 
 int load3DModel(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     pushHandle(lua, liveModels, new Animated3DModel({textArgument(lua, 1, "load3DModel")}, 1.f));
     return 1;
 }
@@ -131,65 +145,53 @@ int load3DModelAnimated(lua_State* lua) {
 }
 
 int draw3DModel(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
-    ASSERT(modelp != 0);
-    modelp->draw();
+    SCRIPT_CHECK_ARGC(1);
+    modelArgument(lua, 1)->draw();
     return 0;
 }
 
 int unload3DModel(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
-    ASSERT(modelp != 0);
+    SCRIPT_CHECK_ARGC(1);
+    Animated3DModel* model = modelArgument(lua, 1);
     liveModels.erase(serialArgument(lua, 1));
-    delete modelp;
+    delete model;
     return 0;
 }
 
 // Sprites and text
 
 int load2DSprite(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     pushHandle(lua, liveSprites, spriteManager->addSprite(textArgument(lua, 1, "load2DSprite"), 1));
     return 1;
 }
 
 int draw2DSprite(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
-    Sprite* spritep = handleArgument(lua, 1, liveSprites);
-    ASSERT(spritep != 0);
-    spritep->position = Int2(screenArgument(lua, 2), screenArgument(lua, 3));
-    spritep->geometryDirty = true;
-    spritep->draw();
+    SCRIPT_CHECK_ARGC(3);
+    Sprite* sprite = spriteArgument(lua, 1);
+    sprite->position = Int2(screenArgument(lua, 2), screenArgument(lua, 3));
+    sprite->geometryDirty = true;
+    sprite->draw();
     return 0;
 }
 
 int unload2DSprite(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Sprite* spritep = handleArgument(lua, 1, liveSprites);
-    ASSERT(spritep != 0);
+    SCRIPT_CHECK_ARGC(1);
+    Sprite* sprite = spriteArgument(lua, 1);
     liveSprites.erase(serialArgument(lua, 1));
-    spriteManager->removeSprite(spritep);
+    spriteManager->removeSprite(sprite);
     return 0;
 }
 
 int drawText(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     const std::string text = textArgument(lua, 1, "drawText");
     font->drawText(-1, text.c_str(), Float2(1.f, 1.f), screenArgument(lua, 2), screenArgument(lua, 3));
     return 0;
 }
 
 int drawTextCenter(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     const std::string text = textArgument(lua, 1, "drawTextCenter");
     const int w = font->getTextWidth(-1, text.c_str(), 1.f);
     const int h = font->image->getHeight();
@@ -201,8 +203,7 @@ int drawTextCenter(lua_State* lua) {
 // Utilities
 
 int print(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     const int type = lua_type(lua, 1);
     if (type == LUA_TLIGHTUSERDATA || type == LUA_TUSERDATA)
         std::printf("lua print: %" PRIdPTR "\n", reinterpret_cast<intptr_t>(lua_touserdata(lua, 1)));
@@ -214,10 +215,11 @@ int print(lua_State* lua) {
 }
 
 int assertFunction(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     // Booleans are not numbers: assert(true) fails as well.
     const int32_t value = lua_isnumber(lua, 1) ? roundedInteger(lua_tonumber(lua, 1)) : 0;
+    // The condition text is not the test made: scripts' reports have always shown this one, and
+    // without the message naming the script function.
     if (value == 0)
         reportError(__FILE__, __TIME__, "lua_tointeger(lua, 1)", __LINE__,
                     "An assert condition into lua script was false.");
@@ -225,15 +227,13 @@ int assertFunction(lua_State* lua) {
 }
 
 int isEditorMode(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     lua_pushnumber(lua, world().editorMode ? 1 : 0);
     return 1;
 }
 
 int getKey(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     const std::string chars = textArgument(lua, 1, "getKey");
     ASSERT(chars.size() == 1);
     lua_pushinteger(lua, keyboardManager->keys[static_cast<unsigned char>(chars[0])] ? 1 : 0);
@@ -241,19 +241,18 @@ int getKey(lua_State* lua) {
 }
 
 int getDistanceToPlayer(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     lua_pushnumber(lua, distanceToPlayer);
     return 1;
 }
 
 int move3DPosition(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     glTranslatef(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
     return 0;
 }
 
+// The one function without an argument check: scripts have always been free to pass anything.
 int getPeriodDuration(lua_State* lua) {
     lua_pushinteger(lua, static_cast<lua_Integer>(periodDuration));
     return 1;
@@ -269,8 +268,7 @@ std::string variableName(lua_State* lua, const char* function) {
 }
 
 int setGlobalVar(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 2);
+    SCRIPT_CHECK_ARGC(2);
     ASSERT(lua_isstring(lua, 1));
     ASSERT(lua_isnumber(lua, 2));
     globalVars[variableName(lua, "setGlobalVar")] = truncatedInteger(lua_tonumber(lua, 2));
@@ -278,8 +276,7 @@ int setGlobalVar(lua_State* lua) {
 }
 
 int getGlobalVar(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     ASSERT(lua_isstring(lua, 1));
     const auto found = globalVars.find(variableName(lua, "getGlobalVar"));
     lua_pushinteger(lua, found == globalVars.end() ? 0 : found->second);
@@ -287,8 +284,7 @@ int getGlobalVar(lua_State* lua) {
 }
 
 int addToGlobalVar(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 2);
+    SCRIPT_CHECK_ARGC(2);
     ASSERT(lua_isstring(lua, 1));
     ASSERT(lua_isnumber(lua, 2));
     const int32_t delta = truncatedInteger(lua_tonumber(lua, 2));
@@ -305,15 +301,13 @@ int addToGlobalVar(lua_State* lua) {
 }
 
 int getTime(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     lua_pushinteger(lua, getTimeMs());
     return 1;
 }
 
 int getWindowSize(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     lua_pushinteger(lua, scene2D->sceneSize.x());
     lua_pushinteger(lua, scene2D->sceneSize.y());
     return 2;
@@ -322,22 +316,19 @@ int getWindowSize(lua_State* lua) {
 // Game control
 
 int quitGame(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     quitRequested = true;
     return 0;
 }
 
 int loadGame(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     pendingLoadFile = textArgument(lua, 1, "loadGame");
     return 0;
 }
 
 int saveGame(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     pendingSaveFile = textArgument(lua, 1, "saveGame");
     return 0;
 }
@@ -345,8 +336,7 @@ int saveGame(lua_State* lua) {
 // Player and camera
 
 int setPlayerPosition(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     player().model->position = Float3(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
     return 0;
 }
@@ -358,8 +348,7 @@ int getPlayerPosition(lua_State* lua) {
 }
 
 int setPlayerSpeed(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     Player& p = player();
     p.speedForward = floatArgument(lua, 1);
     p.speedVertical = floatArgument(lua, 2);
@@ -375,8 +364,7 @@ int getPlayerSpeed(lua_State* lua) {
 }
 
 int setCameraAngleAndDistance(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     scene3D->camera.setRotX(floatArgument(lua, 1));
     scene3D->camera.setRotY(floatArgument(lua, 2));
     player().cameraDistance = floatArgument(lua, 3);
@@ -399,8 +387,7 @@ int getCurrentObjectPosition(lua_State* lua) {
 }
 
 int setCurrentObjectPosition(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     if (!currentObject) return 0;
     currentObject->position = Float3(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
     glLoadMatrixf(scene3D->modelview);
@@ -411,22 +398,18 @@ int setCurrentObjectPosition(lua_State* lua) {
 // Model animation
 
 int setModelAnimationSpeed(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 2);
-    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
-    ASSERT(modelp != 0);
+    SCRIPT_CHECK_ARGC(2);
+    Animated3DModel* model = modelArgument(lua, 1);
     // A speed of 0 (or NaN) gives the longest period the frame clock can hold.
     const float speed = floatArgument(lua, 2);
-    modelp->framePeriod = speed == 0.f || speed != speed ? INT32_MAX : truncatedInteger(100000.f / speed);
+    model->framePeriod = speed == 0.f || speed != speed ? INT32_MAX : truncatedInteger(100000.f / speed);
     return 0;
 }
 
 int setAnimationPlaying(lua_State* lua, bool playing) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Animated3DModel* modelp = handleArgument(lua, 1, liveModels);
-    ASSERT(modelp != 0);
-    modelp->isPlaying = playing;
+    SCRIPT_CHECK_ARGC(1);
+    Animated3DModel* model = modelArgument(lua, 1);
+    model->isPlaying = playing;
     return 0;
 }
 
@@ -436,8 +419,7 @@ int startModelAnimation(lua_State* lua) { return setAnimationPlaying(lua, true);
 // Player movement type: every change stops the player.
 
 int setMovement(lua_State* lua, int32_t type) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     Player& p = player();
     p.mvtType = type;
     p.speedForward = p.speedVertical = p.speedSide = 0.f;
@@ -458,8 +440,7 @@ int getPlayerMovementType(lua_State* lua) {
 // Custom object variables
 
 int setObjectLocalVariable(lua_State* lua, float CustomObject::*variable) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     if (currentObject) currentObject->*variable = floatArgument(lua, 1);
     return 0;
 }
@@ -478,27 +459,20 @@ int getObjectLocalVariable2(lua_State* lua) { return getObjectLocalVariable(lua,
 // Sound
 
 int loadSound(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     lua_pushlightuserdata(lua, soundManager->getSound(textArgument(lua, 1, "loadSound")));
     return 1;
 }
 
 int playSound(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Sound_Abstract* soundp = static_cast<Sound_Abstract*>(lua_touserdata(lua, 1));
-    ASSERT(soundp != 0);
-    liveSound(soundp, "playSound")->play(false);
+    SCRIPT_CHECK_ARGC(1);
+    soundArgument(lua, 1, "playSound")->play(false);
     return 0;
 }
 
 int isPlayingSound(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Sound_Abstract* soundp = static_cast<Sound_Abstract*>(lua_touserdata(lua, 1));
-    ASSERT(soundp != 0);
-    lua_pushinteger(lua, liveSound(soundp, "isPlayingSound")->isPlaying() ? 1 : 0);
+    SCRIPT_CHECK_ARGC(1);
+    lua_pushinteger(lua, soundArgument(lua, 1, "isPlayingSound")->isPlaying() ? 1 : 0);
     return 1;
 }
 
@@ -509,8 +483,7 @@ int32_t roundedArgument(lua_State* lua, int index) {
 }
 
 int setColor(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 4);
+    SCRIPT_CHECK_ARGC(4);
     const int32_t r = roundedArgument(lua, 1), g = roundedArgument(lua, 2), b = roundedArgument(lua, 3),
                   a = roundedArgument(lua, 4);
     ASSERT(r < 256 && g < 256 && b < 256 && a < 256);
@@ -520,8 +493,7 @@ int setColor(lua_State* lua) {
 }
 
 int setFogColor(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     const int32_t r = roundedArgument(lua, 1), g = roundedArgument(lua, 2), b = roundedArgument(lua, 3);
     ASSERT(r < 256 && g < 256 && b < 256);
     ASSERT(r >= 0 && g >= 0 && b >= 0);
@@ -539,43 +511,37 @@ void drawCentred(Sprite* sprite) {
 }
 
 int drawSpriteFullscreen(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Sprite* spritep = handleArgument(lua, 1, liveSprites);
-    ASSERT(spritep != 0);
+    SCRIPT_CHECK_ARGC(1);
+    Sprite* sprite = spriteArgument(lua, 1);
     clearScreen(BLACK);
-    drawCentred(spritep);
+    drawCentred(sprite);
     isFullScreenSpriteDrawn = true;
     return 0;
 }
 
 int drawSpriteFullscreenStretched(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
-    Sprite* spritep = handleArgument(lua, 1, liveSprites);
-    ASSERT(spritep != 0);
+    SCRIPT_CHECK_ARGC(1);
+    Sprite* sprite = spriteArgument(lua, 1);
     clearScreen(BLACK);
-    spritep->fitInto(scene2D->sceneSize);
-    drawCentred(spritep);
-    spritep->scaleX = spritep->scaleY = 1.f;
-    spritep->geometryDirty = true;
+    sprite->fitInto(scene2D->sceneSize);
+    drawCentred(sprite);
+    sprite->scaleX = sprite->scaleY = 1.f;
+    sprite->geometryDirty = true;
     isFullScreenSpriteDrawn = true;
     return 0;
 }
 
 int clearBackground(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     clearScreen(fogColor);
     return 0;
 }
 
 int draw2DWorld(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     const int64_t t0 = platform::monotonicMicroseconds();
     scene2D->begin2D();
-    const int32_t n = ScriptHost::running->getNbObjects();
+    const int32_t n = ScriptHost::of(lua)->getNbObjects();
     world().draw2D(n);
     isFullScreenSpriteDrawn = false;
     lua_pushnumber(lua, static_cast<lua_Number>(platform::monotonicMicroseconds() - t0));
@@ -583,8 +549,7 @@ int draw2DWorld(lua_State* lua) {
 }
 
 int draw3DWorld(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     const int64_t t0 = platform::monotonicMicroseconds();
     world().placeWorldCamera();
     world().draw();
@@ -593,8 +558,7 @@ int draw3DWorld(lua_State* lua) {
 }
 
 int setWaterEnable(lua_State* lua) {
-    int argc = lua_gettop(lua);
-    ASSERT(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     waterEnable = roundedArgument(lua, 1) != 0;
     return 0;
 }

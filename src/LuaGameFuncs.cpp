@@ -88,8 +88,7 @@ int randomSeedFunction(lua_State* lua) {
 }
 
 int useStandardLibraries(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     const std::set<std::string> before = globalNames(lua);
     lua_getfield(lua, LUA_GLOBALSINDEX, "print");
     lua_getfield(lua, LUA_GLOBALSINDEX, "assert");
@@ -119,15 +118,13 @@ int useStandardLibraries(lua_State* lua) {
 }
 
 int rotate3D(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 4);
+    SCRIPT_CHECK_ARGC(4);
     glRotatef(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3), floatArgument(lua, 4));
     return 0;
 }
 
 int scale3D(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 3);
+    SCRIPT_CHECK_ARGC(3);
     glScalef(floatArgument(lua, 1), floatArgument(lua, 2), floatArgument(lua, 3));
     return 0;
 }
@@ -147,8 +144,7 @@ int specialKeyCode(const std::string& name) {
 }
 
 int getSpecialKey(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     SCRIPT_CHECK(lua_type(lua, 1) == LUA_TSTRING);
     const int code = specialKeyCode(textArgument(lua, 1));
     SCRIPT_CHECK(code >= 0);
@@ -157,8 +153,7 @@ int getSpecialKey(lua_State* lua) {
 }
 
 int getMousePosition(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 0);
+    SCRIPT_CHECK_ARGC(0);
     lua_pushinteger(lua, mouseScenePosition.x());
     lua_pushinteger(lua, mouseScenePosition.y());
     return 2;
@@ -166,8 +161,7 @@ int getMousePosition(lua_State* lua) {
 
 // Buttons 1 left, 2 middle, 3 right.
 int getMouseButton(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     SCRIPT_CHECK(lua_isnumber(lua, 1));
     const lua_Number n = lua_tonumber(lua, 1);
     SCRIPT_CHECK(n == 1 || n == 2 || n == 3);
@@ -176,15 +170,13 @@ int getMouseButton(lua_State* lua) {
 }
 
 int stopSound(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     soundArgument(lua, 1)->stop();
     return 0;
 }
 
 int setSoundLooping(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 2);
+    SCRIPT_CHECK_ARGC(2);
     SCRIPT_CHECK(lua_isnumber(lua, 2) || lua_isboolean(lua, 2));
     // A number flag is rounded, as setWaterEnable's.
     const bool looping = lua_isboolean(lua, 2) ? lua_toboolean(lua, 2) != 0 : roundedInteger(lua_tonumber(lua, 2)) != 0;
@@ -193,8 +185,7 @@ int setSoundLooping(lua_State* lua) {
 }
 
 int setSoundVolume(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 2);
+    SCRIPT_CHECK_ARGC(2);
     SCRIPT_CHECK(lua_isnumber(lua, 2));
     const lua_Number volume = lua_tonumber(lua, 2);
     SCRIPT_CHECK(volume >= 0 && volume <= 1);
@@ -203,8 +194,7 @@ int setSoundVolume(lua_State* lua) {
 }
 
 int setWindowTitleFunction(lua_State* lua) {
-    const int argc = lua_gettop(lua);
-    SCRIPT_CHECK(argc == 1);
+    SCRIPT_CHECK_ARGC(1);
     SCRIPT_CHECK(lua_isstring(lua, 1));
     setWindowTitle(textArgument(lua, 1));
     return 0;

@@ -13,3 +13,12 @@ const char* scriptCheckMessage(lua_State* lua, const char* condition);
     do {                                                                          \
         if (!(condition)) reportScriptCheck(lua, __FILE__, __LINE__, #condition); \
     } while (0)
+
+// The check most script functions start with: exactly `count` arguments. The message's expected
+// count is read back from the condition text, so the text must carry the number itself
+// ("argc == 3"): `count` is written as a number, never a name.
+#define SCRIPT_CHECK_ARGC(count)                                                                       \
+    do {                                                                                               \
+        static_assert(#count[0] >= '0' && #count[0] <= '9', "write the argument count as a number");   \
+        if (lua_gettop(lua) != (count)) reportScriptCheck(lua, __FILE__, __LINE__, "argc == " #count); \
+    } while (0)

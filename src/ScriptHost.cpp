@@ -12,21 +12,27 @@
 #include <utility>
 #include <vector>
 
-ScriptHost* ScriptHost::running = nullptr;
 bool ScriptHost::keepsErrors = false;
 
 namespace {
+
+// Where the interpreter's registry keeps its host; scripts cannot reach the registry.
+const char* const HOST_KEY = "cubist.host";
 
 struct ScriptCheckFailed {
     std::string text;
 };
 
+bool isScriptFunctionFile(const std::string& name) {
+    for (const std::string own : {"LuaFuncs.cpp", "LuaGameFuncs.cpp"})
+        if (name.size() >= own.size() && name.compare(name.size() - own.size(), own.size(), own) == 0) return true;
+    return false;
+}
+
 // Only the script functions' own checks come back to the script; any other report is the
 // engine's and stays fatal.
 void throwScriptCheck(const char* file, const char* condition, const char* message) {
-    const std::string name = file ? file : "";
-    const std::string own = "LuaFuncs.cpp";
-    if (name.size() < own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0) return;
+    if (!isScriptFunctionFile(file ? file : "")) return;
     std::string text;
     if (condition) text = std::string("Condition: ") + condition;
     if (message) text += (text.empty() ? "" : " ") + std::string("Message: ") + message;
@@ -99,7 +105,8 @@ ScriptHost::ScriptHost(SoundManager* soundManager_, Font* font_) : lua(nullptr) 
     std::fflush(stdout);
     lua = luaL_newstate();
     ASSERT_MSG(lua != NULL, "Script host: the Lua interpreter cannot be created");
-    running = this;
+    lua_pushlightuserdata(lua, this);
+    lua_setfield(lua, LUA_REGISTRYINDEX, HOST_KEY);
     registerScriptFunctions(lua);
     if (keepsErrors) guardScriptFunctions(lua);
     if (luaL_loadfile(lua, scriptFileName) != 0 || lua_pcall(lua, 0, 0, 0) != 0) {
@@ -113,7 +120,13 @@ ScriptHost::ScriptHost(SoundManager* soundManager_, Font* font_) : lua(nullptr) 
 ScriptHost::~ScriptHost() {
     forgetScriptHandles();
     lua_close(lua);
-    if (running == this) running = nullptr;
+}
+
+ScriptHost* ScriptHost::of(lua_State* lua) {
+    lua_getfield(lua, LUA_REGISTRYINDEX, HOST_KEY);
+    ScriptHost* const host = static_cast<ScriptHost*>(lua_touserdata(lua, -1));
+    lua_pop(lua, 1);
+    return host;
 }
 
 void ScriptHost::callScriptFunction(const char* name) {
@@ -135,6 +148,7 @@ int32_t ScriptHost::getNbObjects() {
     }
     if (keepsErrors && !lua_isnumber(lua, -1)) {
         lua_pop(lua, 1);
+        // The text the fatal check below would report.
         keepFailure("Condition: lua_isnumber(lua, -1)");
         return 0;
     }

@@ -33,8 +33,9 @@ public:
     std::string failure;  // the message the report would carry; empty while the script is sound
     bool hasFailed() const { return !failure.empty(); }
 
-    // The host whose interpreter runs now, for script functions that call back into it.
-    static ScriptHost* running;
+    // The host that owns the interpreter, for script functions that call back into it. Which
+    // script the world's objects run on is `currentScript` (ScriptState.h), not this.
+    static ScriptHost* of(lua_State* lua);
 
 private:
     std::string scriptErrorMessage(const char* functionName, bool isInFile);

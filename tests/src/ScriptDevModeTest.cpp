@@ -116,6 +116,9 @@ TEST_F(ScriptDevModeTest, FailedChecksOfScriptFunctionsAreKept) {
          "condition into lua script was false."},
         {"print(true)",
          "lua ('calling function lua_loop'): world.lua:1: Message: Script function print: argument 1 is not a text"},
+        {"rotate3D(1, 2, 3)",
+         "lua ('calling function lua_loop'): world.lua:1: Condition: argc == 4 Message: rotate3D: 3 arguments, "
+         "expected 4 (world.lua:1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
