@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -123,13 +124,19 @@ void checkIndex(const ModelData* model, int line, const char* what, int index, u
 ModelGroup* addGroup(ModelData* model, const std::string& name) {
     ModelGroup* group = findGroup(model, name);
     if (group) return group;
-    group = new ModelGroup{name, 0, {}, 0, model->groups};
+    group = new ModelGroup{name, {}, 0, model->groups};
     model->groups = group;
-    ++model->numgroups;
     return group;
 }
 
-void glmFirstPass(ModelData* model, LineReader& reader) {
+// What the second pass will store, so that every array is allocated once at its final size.
+struct FirstPassCounts {
+    uint32_t nbVertices = 0, nbNormals = 0, nbTexCoords = 0, nbTriangles = 0;
+};
+
+FirstPassCounts glmFirstPass(ModelData* model, LineReader& reader) {
+    FirstPassCounts counts;
+    std::unordered_map<ModelGroup*, uint32_t> groupTriangles;
     ModelGroup* group = addGroup(model, "default");
     std::string line;
     while (reader.next(line)) {
@@ -141,8 +148,8 @@ void glmFirstPass(ModelData* model, LineReader& reader) {
                 FaceForm form;
                 std::vector<Corner> corners = faceCorners(line.substr(after), form);
                 if (corners.size() < 3) modelFileError(model, reader.lineNumber, "a face needs three corners");
-                model->numtriangles += static_cast<uint32_t>(corners.size() - 2);
-                group->numtriangles += static_cast<uint32_t>(corners.size() - 2);
+                counts.nbTriangles += static_cast<uint32_t>(corners.size() - 2);
+                groupTriangles[group] += static_cast<uint32_t>(corners.size() - 2);
                 break;
             }
             case 'g': {
@@ -157,11 +164,11 @@ void glmFirstPass(ModelData* model, LineReader& reader) {
                 break;
             case 'v':
                 if (token.size() == 1)
-                    ++model->numvertices;
+                    ++counts.nbVertices;
                 else if (token[1] == 'n')
-                    ++model->numnormals;
+                    ++counts.nbNormals;
                 else if (token[1] == 't')
-                    ++model->numtexcoords;
+                    ++counts.nbTexCoords;
                 else {
                     std::printf("glmFirstPass(): Unknown token \"%s\".\n", token.c_str());
                     std::fflush(stdout);
@@ -171,10 +178,8 @@ void glmFirstPass(ModelData* model, LineReader& reader) {
             default: break;
         }
     }
-    for (ModelGroup* g = model->groups; g; g = g->next) {
-        g->triangles.reserve(g->numtriangles);
-        g->numtriangles = 0;
-    }
+    for (ModelGroup* g = model->groups; g; g = g->next) g->triangles.reserve(groupTriangles[g]);
+    return counts;
 }
 
 bool readFloats(const std::string& text, int count, float* out) {
@@ -214,12 +219,12 @@ void readSecondPass(ModelData* model, LineReader& reader) {
                 // texture coordinates are dropped when it has none, so such indices only go to 0
                 // when they name nothing.
                 for (Corner& c : corners) {
-                    checkIndex(model, reader.lineNumber, "vertex", c.v, model->numvertices);
-                    if ((form == FACE_VT || form == FACE_VTN) && model->numtexcoords > 0)
-                        checkIndex(model, reader.lineNumber, "texture coordinate", c.t, model->numtexcoords);
+                    checkIndex(model, reader.lineNumber, "vertex", c.v, model->nbVertices());
+                    if ((form == FACE_VT || form == FACE_VTN) && model->nbTexCoords() > 0)
+                        checkIndex(model, reader.lineNumber, "texture coordinate", c.t, model->nbTexCoords());
                     else
                         c.t = 0;
-                    if (c.n < 1 || static_cast<uint32_t>(c.n) > model->numnormals) c.n = 0;
+                    if (c.n < 1 || static_cast<uint32_t>(c.n) > model->nbNormals()) c.n = 0;
                 }
                 // A fan from the first corner: (first, previous third, next).
                 ModelTriangle triangle = {};
@@ -230,7 +235,6 @@ void readSecondPass(ModelData* model, LineReader& reader) {
                 }
                 model->triangles[ntri] = triangle;
                 group->triangles.push_back(ntri++);
-                ++group->numtriangles;
                 for (size_t k = 3; k < corners.size(); ++k) {
                     ModelTriangle next = {};
                     const ModelTriangle& previous = model->triangles[ntri - 1];
@@ -245,7 +249,6 @@ void readSecondPass(ModelData* model, LineReader& reader) {
                     next.nindices[2] = corners[k].n;
                     model->triangles[ntri] = next;
                     group->triangles.push_back(ntri++);
-                    ++group->numtriangles;
                 }
                 break;
             }
@@ -284,7 +287,6 @@ void releaseMaterials(ModelData* model) {
     for (ModelMaterial& m : model->materials)
         if (m.texture) spriteManager->removeSprite(m.texture);
     model->materials.clear();
-    model->nummaterials = 0;
 }
 
 // A map line's rest R (leading space and line end included): "-s u v w name" or " name".
@@ -322,11 +324,11 @@ ModelData* glmReadOBJ(const std::string& path) {
     std::unique_ptr<ModelData, void (*)(ModelData*)> model(new ModelData, deleteModelData);
     model->pathname = path;
     LineReader reader{file.get()};
-    glmFirstPass(model.get(), reader);
-    model->vertices.assign(model->numvertices + 1, Float3(0.f, 0.f, 0.f));
-    model->triangles.assign(model->numtriangles, ModelTriangle{});
-    if (model->numnormals) model->normals.assign(model->numnormals + 1, Float3(0.f, 0.f, 0.f));
-    if (model->numtexcoords) model->texcoords.assign(model->numtexcoords + 1, Float2(0.f, 0.f));
+    const FirstPassCounts counts = glmFirstPass(model.get(), reader);
+    model->vertices.assign(counts.nbVertices + 1, Float3(0.f, 0.f, 0.f));
+    model->triangles.assign(counts.nbTriangles, ModelTriangle{});
+    if (counts.nbNormals) model->normals.assign(counts.nbNormals + 1, Float3(0.f, 0.f, 0.f));
+    if (counts.nbTexCoords) model->texcoords.assign(counts.nbTexCoords + 1, Float2(0.f, 0.f));
     reader.rewind();
     readSecondPass(model.get(), reader);
     return model.release();
@@ -349,7 +351,6 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
     releaseMaterials(model);
     model->materials.assign(count, defaultMaterial(""));
     model->materials[0].name = "default";
-    model->nummaterials = count;
 
     reader.rewind();
     uint32_t current = 0, named = 0;
@@ -369,6 +370,9 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
                     readFloats(rest, 3, m.specular);
                 break;
             case 'N': {
+                // Deliberately three steps, each stored as a float, and a line without a number
+                // scales the shininess it already has once more: the models' highlights are drawn
+                // from exactly these values.
                 float value = m.shininess;
                 std::sscanf(rest.c_str(), "%f", &value);
                 m.shininess = value;
@@ -394,10 +398,16 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
 }
 
 uint32_t glmFindMaterial(ModelData* model, const std::string& name) {
-    for (uint32_t i = 0; i < model->nummaterials; ++i)
+    for (uint32_t i = 0; i < model->nbMaterials(); ++i)
         if (model->materials[i].name == name) return i;
     std::printf("glmFindMaterial():  can't find material \"%s\".\n", name.c_str());
     return 0;
+}
+
+uint32_t ModelData::nbGroups() const {
+    uint32_t count = 0;
+    for (const ModelGroup* g = groups; g; g = g->next) ++count;
+    return count;
 }
 
 ModelGroup* findGroup(ModelData* model, const std::string& name) {
@@ -407,14 +417,13 @@ ModelGroup* findGroup(ModelData* model, const std::string& name) {
 }
 
 void scaleModel(ModelData* model, float factor) {
-    for (uint32_t i = 1; i <= model->numvertices; ++i)
+    for (uint32_t i = 1; i <= model->nbVertices(); ++i)
         for (int c = 0; c < 3; ++c) model->vertices[i][c] *= factor;
 }
 
 void computeFacetNormals(ModelData* model) {
-    model->numfacetnorms = model->numtriangles;
-    model->facetnorms.assign(model->numtriangles + 1, Float3(0.f, 0.f, 0.f));
-    for (uint32_t i = 0; i < model->numtriangles; ++i) {
+    model->facetnorms.assign(model->nbTriangles() + 1, Float3(0.f, 0.f, 0.f));
+    for (uint32_t i = 0; i < model->nbTriangles(); ++i) {
         ModelTriangle& t = model->triangles[i];
         const Float3& a = model->vertices[t.vindices[0]];
         Float3 n = cross(model->vertices[t.vindices[1]] - a, model->vertices[t.vindices[2]] - a);
@@ -427,8 +436,8 @@ void computeFacetNormals(ModelData* model) {
 void glmVertexNormals(ModelData* model, float angleDegrees) {
     const float c = static_cast<float>(std::cos(angleDegrees * M_PI / 180.0));
     // Triangles of each vertex, the last in file order first.
-    std::vector<std::vector<uint32_t>> members(model->numvertices + 1);
-    for (uint32_t i = model->numtriangles; i-- > 0;)
+    std::vector<std::vector<uint32_t>> members(model->nbVertices() + 1);
+    for (uint32_t i = model->nbTriangles(); i-- > 0;)
         for (int k = 0; k < 3; ++k) {
             std::vector<uint32_t>& list = members[model->triangles[i].vindices[k]];
             if (list.empty() || list.back() != i) list.push_back(i);
@@ -438,7 +447,7 @@ void glmVertexNormals(ModelData* model, float angleDegrees) {
         for (int k = 0; k < 3; ++k)
             if (model->triangles[triangle].vindices[k] == vertex) model->triangles[triangle].nindices[k] = normal;
     };
-    for (uint32_t v = 1; v <= model->numvertices; ++v) {
+    for (uint32_t v = 1; v <= model->nbVertices(); ++v) {
         const std::vector<uint32_t>& list = members[v];
         if (list.empty()) {
             std::fprintf(stderr, "glmVertexNormals(): vertex w/o a triangle\n");
@@ -465,13 +474,13 @@ void glmVertexNormals(ModelData* model, float angleDegrees) {
         }
     }
     model->normals = normals;
-    model->numnormals = static_cast<uint32_t>(normals.size() - 1);
 }
 
 void weldModel(ModelData* model, float tolerance) {
     std::vector<Float3> unique(1, Float3(0.f, 0.f, 0.f));
-    std::vector<uint32_t> map(model->numvertices + 1, 0);
-    for (uint32_t i = 1; i <= model->numvertices; ++i) {
+    const uint32_t nbVertices = model->nbVertices();
+    std::vector<uint32_t> map(nbVertices + 1, 0);
+    for (uint32_t i = 1; i <= nbVertices; ++i) {
         uint32_t found = 0;
         for (uint32_t j = 1; j < unique.size() && !found; ++j)
             if (nearlyEqual(unique[j], model->vertices[i], tolerance)) found = j;
@@ -484,27 +493,26 @@ void weldModel(ModelData* model, float tolerance) {
     for (ModelTriangle& t : model->triangles)
         for (uint32_t& index : t.vindices) index = map[index];
     model->vertices = unique;
-    model->numvertices = static_cast<uint32_t>(unique.size() - 1);
 }
 
 void glmDraw(ModelData* model) {
     bool smooth = true, textured = true, withMaterials = true;
-    if (model->numnormals == 0) {
+    if (model->nbNormals() == 0) {
         std::printf("glmDraw() warning: smooth render mode requested with no normals defined.\n");
         smooth = false;
     }
-    if (model->numtexcoords == 0) {
+    if (model->nbTexCoords() == 0) {
         std::printf("glmDraw() warning: texture render mode requested with no texture coordinates defined.\n");
         textured = false;
     }
-    if (model->nummaterials == 0) {
+    if (model->nbMaterials() == 0) {
         std::printf("glmDraw() warning: material render mode requested with no materials defined.\n");
         withMaterials = false;
     }
     for (ModelGroup* g = model->groups; g; g = g->next) {
         float scaleU = 1.f, scaleV = 1.f;
         if (withMaterials) {
-            const ModelMaterial& m = model->materials[g->material < model->nummaterials ? g->material : 0];
+            const ModelMaterial& m = model->materials[g->material < model->nbMaterials() ? g->material : 0];
             glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient);
             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);

@@ -2,7 +2,7 @@
 // Wavefront OBJ models with their MTL materials, read in two passes into exactly sized arrays,
 // with facet and smoothed vertex normals, drawn with immediate-mode GL. Indices are 1-based as
 // in the file: element 0 of the vertex, normal, texture-coordinate and facet-normal arrays is a
-// placeholder.
+// placeholder, which the counts leave out.
 #include "BasicVector.h"
 
 #include <string>
@@ -19,10 +19,11 @@ struct ModelTriangle {
 
 struct ModelGroup {
     std::string name;
-    uint32_t numtriangles;
     std::vector<uint32_t> triangles;  // 0-based positions in the model's triangles
     uint32_t material;
     ModelGroup* next;
+
+    uint32_t nbTriangles() const { return static_cast<uint32_t>(triangles.size()); }
 };
 
 struct ModelMaterial {
@@ -39,20 +40,27 @@ struct ModelMaterial {
 struct ModelData {
     std::string pathname;
     std::string materialLibraryName;  // empty when the file names none
-    uint32_t numvertices = 0;
     std::vector<Float3> vertices;
-    uint32_t numnormals = 0;
-    std::vector<Float3> normals;
-    uint32_t numtexcoords = 0;
-    std::vector<Float2> texcoords;
-    uint32_t numfacetnorms = 0;
-    std::vector<Float3> facetnorms;
-    uint32_t numtriangles = 0;
-    std::vector<ModelTriangle> triangles;
-    uint32_t nummaterials = 0;
-    std::vector<ModelMaterial> materials;  // empty when no material library was read
-    uint32_t numgroups = 0;
-    ModelGroup* groups = nullptr;  // the most recently created first
+    std::vector<Float3> normals;           // empty when the file has none
+    std::vector<Float2> texcoords;         // empty when the file has none
+    std::vector<Float3> facetnorms;        // empty until computeFacetNormals
+    std::vector<ModelTriangle> triangles;  // no placeholder
+    std::vector<ModelMaterial> materials;  // no placeholder; empty when no material library was read
+    ModelGroup* groups = nullptr;          // the most recently created first
+
+    uint32_t nbVertices() const { return countBeyondPlaceholder(vertices); }
+    uint32_t nbNormals() const { return countBeyondPlaceholder(normals); }
+    uint32_t nbTexCoords() const { return countBeyondPlaceholder(texcoords); }
+    uint32_t nbFacetNorms() const { return countBeyondPlaceholder(facetnorms); }
+    uint32_t nbTriangles() const { return static_cast<uint32_t>(triangles.size()); }
+    uint32_t nbMaterials() const { return static_cast<uint32_t>(materials.size()); }
+    uint32_t nbGroups() const;
+
+private:
+    template <class T>
+    static uint32_t countBeyondPlaceholder(const std::vector<T>& items) {
+        return items.empty() ? 0 : static_cast<uint32_t>(items.size() - 1);
+    }
 };
 
 ModelData* glmReadOBJ(const std::string& path);

@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "Helpers.h"
 #include "ImageLoader.h"
+#include "LittleEndian.h"
 
 #include <cstdint>
 #include <cstring>
@@ -63,7 +64,7 @@ struct PixelDecoder {
 
     void fromTrueColour(const unsigned char* in, int bytes, unsigned char* out) const {
         if (bytes == 2) {
-            unsigned w = in[0] | (in[1] << 8);
+            unsigned w = littleEndian::decode16(in);
             out[0] = static_cast<unsigned char>(((w >> 10) & 31) << 3);
             out[1] = static_cast<unsigned char>(((w >> 5) & 31) << 3);
             out[2] = static_cast<unsigned char>((w & 31) << 3);
@@ -84,10 +85,10 @@ unsigned char* decodeTga(const TgaReader& reader, int& width, int& height, int& 
     const int idLength = header[0];
     const int mapType = header[1];
     const int type = header[2];
-    const int mapLength = static_cast<int16_t>(header[5] | (header[6] << 8));
+    const int mapLength = static_cast<int16_t>(littleEndian::decode16(header + 5));
     const int mapEntryBits = header[7];
-    width = static_cast<int16_t>(header[12] | (header[13] << 8));
-    height = static_cast<int16_t>(header[14] | (header[15] << 8));
+    width = static_cast<int16_t>(littleEndian::decode16(header + 12));
+    height = static_cast<int16_t>(littleEndian::decode16(header + 14));
     const int depth = header[16];
 
     bool colourMapped = type == 1 || type == 9, trueColour = type == 2 || type == 10, grey = type == 3 || type == 11;

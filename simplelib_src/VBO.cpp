@@ -80,7 +80,7 @@ void VBOBatch::addTriangle(int textureId, const Float3 vertices[3], const Float2
 
 VBOTextureGroup& VBOBatch::group(int textureId) { return groups[textureId]; }
 
-std::pair<int, int> VBOBatch::build() {
+VBOBuildCounts VBOBatch::build() {
     int total = 0;
     bool isEmpty = true;
     for (bool lastPass : {false, true}) {
@@ -101,7 +101,18 @@ std::pair<int, int> VBOBatch::build() {
         }
     }
     nbVertices = total;
-    return std::make_pair(static_cast<int>(vbos.size()), total);
+    return VBOBuildCounts{static_cast<int>(vbos.size()), total};
+}
+
+// One buffer pair for the list, none for an empty one.
+static void addVBO(std::vector<VBO*>& vbos, unsigned int texture, bool isQuads, bool isOpaque,
+                   const std::vector<Float3>& vertices, const std::vector<Float2>& texCoords) {
+    if (vertices.empty()) return;
+    VBO* vbo =
+        new (std::nothrow) VBO(static_cast<int>(vertices.size()), texture, isQuads, vertices.data(), texCoords.data());
+    ASSERT(vbo != NULL);
+    vbo->isOpaque = isOpaque;
+    vbos.push_back(vbo);
 }
 
 void VBOBatch::buildGroup(int textureId, VBOTextureGroup& g) {
@@ -111,22 +122,11 @@ void VBOBatch::buildGroup(int textureId, VBOTextureGroup& g) {
     std::vector<Float3>& verticesTriVect = g.verticesTriVect;
     std::vector<Float2>& texCoordTriVect = g.texCoordTriVect;
 
+    // The conditions name the lists as the report shows them.
     ASSERT(verticesQuadVect.size() == texCoordQuadVect.size());
-    if (!verticesQuadVect.empty()) {
-        VBO* vbo = new (std::nothrow) VBO(static_cast<int>(verticesQuadVect.size()), texture, true,
-                                          verticesQuadVect.data(), texCoordQuadVect.data());
-        ASSERT(vbo != NULL);
-        vbo->isOpaque = g.isOpaque;
-        vbos.push_back(vbo);
-    }
+    addVBO(vbos, texture, true, g.isOpaque, verticesQuadVect, texCoordQuadVect);
     ASSERT(verticesTriVect.size() == texCoordTriVect.size());
-    if (!verticesTriVect.empty()) {
-        VBO* vbo = new (std::nothrow) VBO(static_cast<int>(verticesTriVect.size()), texture, false,
-                                          verticesTriVect.data(), texCoordTriVect.data());
-        ASSERT(vbo != NULL);
-        vbo->isOpaque = g.isOpaque;
-        vbos.push_back(vbo);
-    }
+    addVBO(vbos, texture, false, g.isOpaque, verticesTriVect, texCoordTriVect);
 }
 
 static void setFragmentState(bool blend, bool alphaTest) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <vector>
 
 // Whole-word test of the name against the GL extension string.
@@ -37,6 +36,15 @@ struct VBOTextureGroup {
     bool isOpaque = false;                 // the texture has no translucent pixel
 };
 
+// What a batch's build made: its buffer objects and the vertices in them.
+struct VBOBuildCounts {
+    int nbVBOs;
+    int nbVertices;
+};
+inline bool operator==(const VBOBuildCounts& a, const VBOBuildCounts& b) {
+    return a.nbVBOs == b.nbVBOs && a.nbVertices == b.nbVertices;
+}
+
 // Vertices given to GL by batches since the counter was last reset (once per 3D pass).
 extern int64_t nbVerticesSent;
 
@@ -57,8 +65,8 @@ public:
     void addTriangle(int textureId, const Float3 vertices[3], const Float2 texCoords[3]);
     VBOTextureGroup& group(int textureId);
 
-    // Once, after all geometry: returns (buffer objects built, total vertices).
-    std::pair<int, int> build();
+    // Once, after all geometry.
+    VBOBuildCounts build();
     // With opaqueFast, textures without translucent pixels are drawn with blending and the alpha
     // test off, which gives the same pixels and lets fragments behind them be rejected before
     // shading; the other buffers get the blending and alpha test state found on entry.

@@ -3,6 +3,7 @@
 #include "CubeZone.h"
 #include "CustomObject.h"
 #include "ErrorReport.h"
+#include "LittleEndian.h"
 #include "Region.h"
 #include "Scene3D.h"
 #include "SpriteManager.h"
@@ -35,8 +36,7 @@ static FILE* openWorldFile(const std::string& name, bool isFatal) {
     const size_t magicBytes = std::fread(buf, 1, 5, fd);
     unsigned char version[4] = {0xff, 0xff, 0xff, 0xff};
     if (magicBytes == 5) (void)std::fread(version, 1, 4, fd);
-    const int32_t versionFile = static_cast<int32_t>(version[0] | (version[1] << 8) | (version[2] << 16) |
-                                                     (static_cast<uint32_t>(version[3]) << 24));
+    const int32_t versionFile = static_cast<int32_t>(littleEndian::decode32(version));
     const bool isWorld = std::string(buf) == "WORLD";
     if (isWorld && versionFile == 1) return fd;
     std::fclose(fd);  // before the report, for a harness that catches it and goes on

@@ -52,6 +52,8 @@ public:
     void addCustomObject(const Float3& position, int id);
 
     int addCubeType(const std::string faceNames[6], const bool repeat[3], bool isCollidable);
+    // Also marks the type as used: freeUnusedCubeTextures keeps its textures until the next
+    // resetCubeTypeUse.
     class CubeType* getCubeType(int index);
     int getNbCubeType() const;
     void removeLastCubeType();

@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "GLManager.h"
 #include "KeyboardManager.h"
+#include "LittleEndian.h"
 #include "Scene3D.h"
 #include "SoundManager.h"
 #include "Sound_Abstract.h"
@@ -52,19 +53,17 @@ float sinFloat(float a) { return static_cast<float>(std::sin(static_cast<double>
 
 Int2 windowCentre() { return screenSize * 0.5f; }
 
+// A float or an int32_t, by its bits.
 void writeBytes32(FILE* file, const void* value) {
     uint32_t bits;
     std::memcpy(&bits, value, 4);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                    static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    std::fwrite(bytes, 1, 4, file);
+    littleEndian::write32(file, bits);
 }
 
 // False, with value untouched, when the file ends first.
 bool readBytes32(FILE* file, void* value) {
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, 4, file) != 4) return false;
-    const uint32_t bits = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    uint32_t bits;
+    if (!littleEndian::read32(file, bits)) return false;
     std::memcpy(value, &bits, 4);
     return true;
 }

@@ -101,9 +101,9 @@ bool ViewVolume::excludes(const Float3& min, const Float3& max) const {
     return false;
 }
 
-std::pair<int, int> drawRegion(Region& region, const ViewVolume* view) {
+VBOBuildCounts drawRegion(Region& region, const ViewVolume* view) {
     scene3D->setLighting(false);
-    std::pair<int, int> counts(0, 0);
+    VBOBuildCounts counts{0, 0};
     if (!region.batch) {
         region.batch = new VBOBatch;
         glLoadMatrixf(scene3D->modelview);
@@ -135,11 +135,11 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
     const ViewVolume view = ViewVolume::current();
     int built = 0, vbos = 0, vertices = 0;
     forNeighbourhood(c, [&](const Int3& index) {
-        const std::pair<int, int> counts = drawRegion(*getRegion(index), &view);
-        if (counts.first > 0) {
+        const VBOBuildCounts counts = drawRegion(*getRegion(index), &view);
+        if (counts.nbVBOs > 0) {
             ++built;
-            vbos += counts.first;
-            vertices += counts.second;
+            vbos += counts.nbVBOs;
+            vertices += counts.nbVertices;
         }
         if (!showRegionBoxes) return;
         const Color saved = getCurrentColor();

@@ -2,11 +2,9 @@
 // Turning zones into GPU geometry: six textured quads per zone from the box template, then its
 // shadow triangles, all collected in the region's batch the first time it is drawn.
 #include "BasicVector.h"
-
-#include <utility>
+#include "VBO.h"
 
 class CubeZone;
-class VBOBatch;
 class WorldIndexator;
 struct Region;
 struct ViewVolume;
@@ -19,10 +17,10 @@ const float SHADOW_LIFT = 1.01f;
 extern bool plainRegionDrawing;
 
 void addZoneGeometry(const CubeZone& zone, VBOBatch& batch);
-// (buffer objects built, vertices built); both 0 when the batch already existed. A region whose
-// geometry lies outside `view` is built all the same and its objects drawn, but its cubes are not
-// sent to GL.
-std::pair<int, int> drawRegion(Region& region, const ViewVolume* view = nullptr);
+// What building the region's batch made; both counts 0 when the batch already existed. A region
+// whose geometry lies outside `view` is built all the same and its objects drawn, but its cubes
+// are not sent to GL.
+VBOBuildCounts drawRegion(Region& region, const ViewVolume* view = nullptr);
 
 // The view volume of the current GL projection and modelview matrices, as six planes.
 struct ViewVolume {

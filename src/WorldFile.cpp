@@ -4,6 +4,7 @@
 #include "CustomObject.h"
 #include "ErrorReport.h"
 #include "Helpers.h"
+#include "LittleEndian.h"
 #include "Region.h"
 #include "WorldIndexator.h"
 
@@ -20,22 +21,10 @@ static const size_t POINT_BYTES = 12;
 // Region indices a file may name: far inside the range where table arithmetic cannot overflow.
 static const int32_t MAX_FILE_REGION_INDEX = 1 << 22;
 
-static inline uint32_t decode32(const unsigned char* b) {
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-static inline void encode32(unsigned char* b, uint32_t u) {
-    b[0] = static_cast<unsigned char>(u);
-    b[1] = static_cast<unsigned char>(u >> 8);
-    b[2] = static_cast<unsigned char>(u >> 16);
-    b[3] = static_cast<unsigned char>(u >> 24);
-}
-
-static inline float bitsToFloat(uint32_t bits) {
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
+using littleEndian::bitsToFloat;
+using littleEndian::decode32;
+using littleEndian::encode32;
+using littleEndian::floatToBits;
 
 // std::min takes the window size by reference: it needs a definition, or the link fails with
 // compilers that do not fold it away.
@@ -153,19 +142,11 @@ unsigned char* WorldFileWriter::grow(size_t n) {
 
 void WorldFileWriter::writeInt(int32_t v) { encode32(grow(4), static_cast<uint32_t>(v)); }
 
-void WorldFileWriter::writeFloat(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    encode32(grow(4), bits);
-}
+void WorldFileWriter::writeFloat(float v) { encode32(grow(4), floatToBits(v)); }
 
 void WorldFileWriter::writeFloat3(const Float3& v) {
     unsigned char* b = grow(12);
-    for (int i = 0; i < 3; ++i, b += 4) {
-        uint32_t bits;
-        std::memcpy(&bits, &v[i], 4);
-        encode32(b, bits);
-    }
+    for (int i = 0; i < 3; ++i, b += 4) encode32(b, floatToBits(v[i]));
 }
 
 void WorldFileWriter::writeInt3(const Int3& v) {

@@ -42,7 +42,7 @@ TEST_F(ModelTest, FacesFansAndCornerForms) {
                        "v 2 2 2\nvt 0.25 0.75\nvn 0 0 1\nvn 0 1 0\n"
                        "f 1 2 3 4\nf 5/1/2 1/1/1 2/1/1\nf 5//2 3//1 4//2\nf 1/1 2/1 3/1\n");
     ModelData* m = glmReadOBJ("m.obj");
-    ASSERT_EQ(m->numtriangles, 5u);
+    ASSERT_EQ(m->nbTriangles(), 5u);
     EXPECT_EQ(vertices(m->triangles[0]), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(vertices(m->triangles[1]), (std::vector<uint32_t>{1, 3, 4}));
     const ModelTriangle& full = m->triangles[2];
@@ -56,20 +56,20 @@ TEST_F(ModelTest, FacesFansAndCornerForms) {
     EXPECT_EQ(m->triangles[4].tindices[2], 1u);
     EXPECT_EQ(m->triangles[4].nindices[2], 0u);
     EXPECT_EQ(m->texcoords[1], Float2(0.25f, 0.25f));
-    EXPECT_EQ(m->numvertices, 5u);
-    EXPECT_EQ(m->numnormals, 2u);
+    EXPECT_EQ(m->nbVertices(), 5u);
+    EXPECT_EQ(m->nbNormals(), 2u);
     deleteModelData(m);
 }
 
 TEST_F(ModelTest, Groups) {
     write("g.obj", std::string(square) + "f 1 2 3\ng  top\nf 1 3 4\ng side\nf 2 3 4\ng  top\nf 4 3 2\n");
     ModelData* m = glmReadOBJ("g.obj");
-    ASSERT_EQ(m->numgroups, 3u);
+    ASSERT_EQ(m->nbGroups(), 3u);
     EXPECT_EQ(m->groups->name, " side");  // the most recent first; the leading space stays
     EXPECT_EQ(m->groups->next->name, "  top");
     EXPECT_EQ(findGroup(m, "default")->triangles, (std::vector<uint32_t>{0}));
     EXPECT_EQ(findGroup(m, "  top")->triangles, (std::vector<uint32_t>{1, 3}));
-    EXPECT_EQ(findGroup(m, " side")->numtriangles, 1u);
+    EXPECT_EQ(findGroup(m, " side")->nbTriangles(), 1u);
     deleteModelData(m);
 
     // A name longer than the reader's line buffer is cut, not overflowed.
@@ -88,7 +88,7 @@ TEST_F(ModelTest, Materials) {
     CaptureStdout capture;
     ModelData* m = glmReadOBJ("m.obj");
     EXPECT_THAT(capture.take(), testing::HasSubstr("glmFindMaterial():  can't find material \"nothing\".\n"));
-    ASSERT_EQ(m->nummaterials, 4u);
+    ASSERT_EQ(m->nbMaterials(), 4u);
     EXPECT_EQ(m->materials[0].name, "default");
     const ModelMaterial& shiny = m->materials[1];
     EXPECT_FLOAT_EQ(shiny.shininess, 12.288f);
@@ -133,7 +133,7 @@ TEST_F(ModelTest, VertexNormalsSplitAtNinetyDegrees) {
     Float3 own = m->normals[folded.nindices[1]];
     Float3 facet = m->facetnorms[folded.findex];
     EXPECT_EQ(own, facet);
-    for (uint32_t i = 1; i <= m->numnormals; ++i) EXPECT_FALSE(std::isnan(m->normals[i].x()));
+    for (uint32_t i = 1; i <= m->nbNormals(); ++i) EXPECT_FALSE(std::isnan(m->normals[i].x()));
     deleteModelData(m);
 
     write("flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 2\n");  // zero area
@@ -209,7 +209,7 @@ TEST_F(ModelTest, IndicesThatAreNotReadLoad) {
         write("m.obj", std::string(square) + face);
         CaptureStdout quiet;
         ModelData* model = glmReadOBJ("m.obj");
-        ASSERT_EQ(model->numtriangles, 1u) << face;
+        ASSERT_EQ(model->nbTriangles(), 1u) << face;
         EXPECT_EQ(vertices(model->triangles[0]), (std::vector<uint32_t>{1, 2, 3})) << face;
         computeFacetNormals(model);
         glmVertexNormals(model, 90.f);

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(VBOBatchTest, BuildCounts) {
     VBOBatch empty;
-    EXPECT_EQ(empty.build(), std::make_pair(0, 0));
+    EXPECT_EQ(empty.build(), (VBOBuildCounts{0, 0}));
     empty.draw();
 
     VBOBatch batch;
@@ -57,7 +57,7 @@ TEST_F(VBOBatchTest, BuildCounts) {
     addTriangle(batch, 3);
     batch.group(8).drawLast = true;  // flagged only: yields no buffer
     addQuad(batch, 4);
-    EXPECT_EQ(batch.build(), std::make_pair(3, 15));
+    EXPECT_EQ(batch.build(), (VBOBuildCounts{3, 15}));
     EXPECT_EQ(batch.nbVertices, 15);
     ASSERT_EQ(batch.vbos.size(), 3u);
     EXPECT_TRUE(batch.vbos[0]->isQuads);  // a texture's quads come before its triangles

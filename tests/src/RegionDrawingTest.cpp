@@ -146,7 +146,7 @@ TEST_F(RegionDrawingTest, RegionsAreBuiltOnceAndLogged) {
     table->drawRegions(false);
     EXPECT_EQ(again.take(), "");
     EXPECT_EQ(region->batch, built);
-    EXPECT_EQ(drawRegion(*region), std::make_pair(0, 0));
+    EXPECT_EQ(drawRegion(*region), (VBOBuildCounts{0, 0}));
 }
 
 TEST_F(RegionDrawingTest, RegionBoxesKeepTheColour) {
