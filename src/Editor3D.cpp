@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "Font.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Helpers.h"
 #include "Image.h"
 #include "ImageLoader.h"
@@ -656,9 +657,7 @@ void Editor3D::updateEditorCamera() {
 }
 
 void Editor3D::drawEditorCursor(float edge) {
-    glDisable(GL_TEXTURE_2D);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glDisable(GL_CULL_FACE);
+    applyWireframeState();
     glPushMatrix();
     const Color saved = getCurrentColor();
     setColor(RED);
@@ -681,10 +680,7 @@ void Editor3D::drawEditorCursor(float edge) {
     }
     setColor(saved);
     glPopMatrix();
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
 }
 
 void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {

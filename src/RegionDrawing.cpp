@@ -3,6 +3,7 @@
 #include "CubeZone.h"
 #include "CustomObject.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Image.h"
 #include "Region.h"
 #include "Scene3D.h"
@@ -144,9 +145,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         if (!showRegionBoxes) return;
         const Color saved = getCurrentColor();
         glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
-        glDisable(GL_TEXTURE_2D);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDisable(GL_CULL_FACE);
+        applyWireframeState();
         glPushMatrix();
         glLoadMatrixf(scene3D->modelview);
         const Int3 absolute = minIndex + index;
@@ -155,10 +154,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         const float once[3] = {1.f, 1.f, 1.f};
         scene3D->drawBox(Float3(regionSize, regionSize, regionSize), once, nullptr, false);
         glPopMatrix();
-        glEnable(GL_TEXTURE_2D);
-        glPolygonMode(GL_BACK, GL_LINE);
-        glPolygonMode(GL_FRONT, GL_FILL);
-        glEnable(GL_CULL_FACE);
+        applyCubeFaceState();
         glColor4ub(saved.r, saved.g, saved.b, saved.a);
     });
     if (built > 0) std::printf("Added %d regions (%d VBO, %d vertices)\n", built, vbos, vertices);
