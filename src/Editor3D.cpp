@@ -70,17 +70,10 @@ const char* const DIALOG_LABELS[10] = {"Top texture: ",
                                        "Repeat texture on z axis: ",
                                        "Is collidable: "};
 
-const int KEY_ENTER = 13;
-const int KEY_DELETE = 127;
-// Ctrl + Z and Ctrl + Y arrive as these control codes, which no other command uses.
-const int KEY_UNDO = 26;
-const int KEY_REDO = 25;
-
 const char* const UNDO_HELP_LINE = "   ctrl + z: undo  -  ctrl + y: redo";
 
 bool isHeld(int code) { return keyboardManager->keys[code]; }
 bool isLetterHeld(char letter) { return keyboardManager->isKeyPressed(letter); }
-int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 Float3 worldPoint(const Int3& cubes) {
     return Float3(static_cast<float>(cubes.x() * 10), static_cast<float>(cubes.y() * 10),
@@ -327,7 +320,7 @@ bool Editor3D::beginHistoryStep(int key) {
         return true;
     }
     const int c = lowerCase(key);
-    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const bool f2 = isHeld(KEY_F2), f3 = isHeld(KEY_F3);
     const Int3 here = worldIndexator->regionIndexOf(worldPoint(cursor)) + worldIndexator->minIndex;
     switch (c) {
         case ' ':  // the pieces are touched as they are added
@@ -380,7 +373,7 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
         return false;
     }
     const int c = lowerCase(key);
-    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const bool f2 = isHeld(KEY_F2), f3 = isHeld(KEY_F3);
     const int nbTypes = indexedWorld->getNbCubeType();
     std::string why;
     switch (c) {
@@ -471,7 +464,7 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
             if (!up && currentObjectType > 0) --currentObjectType;
             return;
         }
-        if (isHeld(KEY_F1 + 2)) {
+        if (isHeld(KEY_F3)) {
             if (up && currentCubeType < indexedWorld->getNbCubeType() - 1) ++currentCubeType;
             if (!up && currentCubeType > 0) --currentCubeType;
             return;
@@ -484,7 +477,7 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
             indexedWorld->swapRegionContents(worldPoint(cursor), d);
         return;
     }
-    if (isHeld(KEY_F1 + 1)) d = d * static_cast<float>(regionSizeInCubes());
+    if (isHeld(KEY_F2)) d = d * static_cast<float>(regionSizeInCubes());
     cursor += d;
 }
 
