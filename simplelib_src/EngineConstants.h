@@ -1,5 +1,7 @@
 #pragma once
 // The engine's fixed numbers and file names, with their units, in one place.
+#include "BasicVector.h"
+
 #include <cstdint>
 
 // Frame pacing
@@ -31,6 +33,14 @@ const int KEY_DELETE = 127;
 // Ctrl + Z and Ctrl + Y arrive as these control codes, which no other command uses.
 const int KEY_UNDO = 26;
 const int KEY_REDO = 25;
+
+// World units, +y up
+const int CUBE_EDGE = 10;  // the editor's cube; cube-face pictures repeat once per edge
+// The sun stands this far from the point it follows, both for the world's light and for the
+// shadows computed for each region.
+const Float3 SUN_OFFSET(-3000.f, 10000.f, -3000.f);
+const float SUN_ABOVE_PLAYER = 20.f;     // in play the sun follows this point above the player
+const float CAMERA_ABOVE_PLAYER = 10.f;  // the play camera looks at this point above the player
 
 // Angles
 const float DEGREES_TO_RADIANS = 0.017453292f;

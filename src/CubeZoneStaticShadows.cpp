@@ -1,6 +1,7 @@
 #include "CubeZoneStaticShadows.h"
 #include "CubeType.h"
 #include "CubeZone.h"
+#include "EngineConstants.h"
 #include "ErrorReport.h"
 #include "GLState.h"
 #include "Region.h"

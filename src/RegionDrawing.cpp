@@ -2,6 +2,7 @@
 #include "CubeType.h"
 #include "CubeZone.h"
 #include "CustomObject.h"
+#include "EngineConstants.h"
 #include "GLManager.h"
 #include "GLState.h"
 #include "Image.h"
@@ -28,7 +29,7 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
     // A zone whose type is gone is kept but not drawn until a type of its number exists again.
     CubeType* type = findCubeType(zone.id);
     if (!type) return;
-    const float repeat[3] = {zone.size.x() / 10.f, zone.size.y() / 10.f, zone.size.z() / 10.f};
+    const float repeat[3] = {zone.size.x() / CUBE_EDGE, zone.size.y() / CUBE_EDGE, zone.size.z() / CUBE_EDGE};
     const Float3 half = zone.size * 0.5f;
     float vertices[72], texCoords[48];
     Scene3D::boxVertices(half, repeat, vertices, texCoords);
