@@ -31,12 +31,9 @@
 #include <sstream>
 #include <system_error>
 
-// Lower case as in the C locale; key codes above 255 stay as they are.
-static int lowerCase(int code) { return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code; }
-
 // The engine's own keys, outside the cube-type dialog; they do not reach the editor.
-static const int KEY_RELOAD_SCRIPT = KEY_F1 + 4;  // F5
-static const int KEY_SCREENSHOT = KEY_F1 + 11;    // F12
+static const int KEY_RELOAD_SCRIPT = KEY_F5;
+static const int KEY_SCREENSHOT = KEY_F12;
 static const char* const SCREENSHOT_FOLDER = "screenshots";
 
 static std::vector<unsigned char> readShownPicture(int& width, int& height);

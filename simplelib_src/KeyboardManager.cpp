@@ -15,6 +15,8 @@ bool KeyboardManager::isKeyPressed(char character) const {
     return keys[std::tolower(c)] || keys[std::toupper(c)];
 }
 
+int lowerCase(int code) { return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code; }
+
 int mapSpecialKey(int glutKey) {
     if (glutKey >= GLUT_KEY_F1 && glutKey <= GLUT_KEY_F12) return KEY_F1 + glutKey - GLUT_KEY_F1;
     switch (glutKey) {

@@ -11,9 +11,13 @@ public:
 
     KeyboardManager();
 
-    // Case-insensitive: the character is taken as an unsigned byte.
+    // Whether the letter's key is held now, in either case (not whether it was pressed this
+    // frame: that is keyEvents). The character is taken as an unsigned byte.
     bool isKeyPressed(char character) const;
 };
+
+// Lower case as in the C locale; every other code, F keys included, stays as it is.
+int lowerCase(int code);
 
 extern KeyboardManager* keyboardManager;
 

@@ -1,5 +1,6 @@
 #include "Scene3D.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Geometry.h"
 
 #include <GL/gl.h>
@@ -54,10 +55,7 @@ void Scene3D::apply3DState() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
 }
 
 void Scene3D::begin3D() {
@@ -133,9 +131,7 @@ void Scene3D::drawBox(const Float3& size, const float repeat[3], const unsigned 
     float R0 = repeat[0], R1 = repeat[1], R2 = repeat[2];
 
     if (!textures) {
-        glDisable(GL_TEXTURE_2D);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDisable(GL_CULL_FACE);
+        applyWireframeState();
     } else {
         glBindTexture(GL_TEXTURE_2D, textures[0]);
     }
@@ -168,10 +164,7 @@ void Scene3D::drawBox(const Float3& size, const float repeat[3], const unsigned 
     glEnd();
 
     if (!textures) {
-        glEnable(GL_TEXTURE_2D);
-        glPolygonMode(GL_BACK, GL_LINE);
-        glPolygonMode(GL_FRONT, GL_FILL);
-        glEnable(GL_CULL_FACE);
+        applyCubeFaceState();
     }
 }
 

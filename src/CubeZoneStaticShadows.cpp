@@ -1,11 +1,11 @@
 #include "CubeZoneStaticShadows.h"
 #include "CubeType.h"
 #include "CubeZone.h"
+#include "EngineConstants.h"
 #include "ErrorReport.h"
+#include "GLState.h"
 #include "Region.h"
 #include "WorldIndexator.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -294,15 +294,6 @@ void computeRegionShadows(Region& region, const std::vector<const CubeZone*>& ca
     }
 }
 
-// The all-regions computation leaves region drawing's GL state set (lighting aside); the math
-// itself needs no GL.
-void applyShadowComputationState() {
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
-}
-
 }  // namespace
 
 std::vector<const CubeZone*> gatherCasters(const WorldIndexator& table, int x, int z) {
@@ -463,7 +454,8 @@ bool isInTriangle(const Float2& p0, const Float2& p1, const Float2& p2, const Fl
 
 void WorldIndexator::computeShadowsForAllRegions() {
     std::printf("Calculating shadows ... please wait ...\n");
-    applyShadowComputationState();
+    // Leaves region drawing's GL state set (lighting aside); the math itself needs no GL.
+    applyCubeFaceState();
     Progress progress = {*this, 0, 0};
     for (int64_t i = 0; i < nbRegions(); ++i) progress.total += static_cast<int64_t>(tableRegions[i]->zones.size());
     for (int x = 0; x < tableRegionSize.x(); ++x)

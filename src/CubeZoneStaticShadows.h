@@ -10,10 +10,6 @@
 class CubeZone;
 class WorldIndexator;
 
-// The sun stands this far from the point it follows, both for the world's light and for the
-// shadows computed for each region.
-const Float3 SUN_OFFSET(-3000.f, 10000.f, -3000.f);
-
 // The zones that can shade region column (x, z) (table indices) with the sun toward -x and -z:
 // for each y upward, the zones of (x, y, z), then of (x - 1, y, z) and (x, y, z - 1) when those
 // lie in the table. Zones whose cube type does not exist are left out. The pointers stay valid

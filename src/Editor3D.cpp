@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "Font.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Helpers.h"
 #include "Image.h"
 #include "ImageLoader.h"
@@ -29,6 +30,9 @@
 
 namespace {
 
+// The editor's help text is fixed: it stays as written where the commands differ (L reloads only
+// the world file, A leaves the editor and E does nothing, the height map covers 15 x 15 half
+// regions).
 const char* const HELP_TEXT =
     "Save and load:\n"
     "   l: load data world file (world.dat) and script (world.lua)\n"
@@ -69,21 +73,17 @@ const char* const DIALOG_LABELS[10] = {"Top texture: ",
                                        "Repeat texture on z axis: ",
                                        "Is collidable: "};
 
-const int KEY_ENTER = 13;
-const int KEY_DELETE = 127;
-// Ctrl + Z and Ctrl + Y arrive as these control codes, which no other command uses.
-const int KEY_UNDO = 26;
-const int KEY_REDO = 25;
-
 const char* const UNDO_HELP_LINE = "   ctrl + z: undo  -  ctrl + y: redo";
 
 bool isHeld(int code) { return keyboardManager->keys[code]; }
 bool isLetterHeld(char letter) { return keyboardManager->isKeyPressed(letter); }
-int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The centre of the cube whose lowest corner is a grid point lies this far from it on each axis.
+const float HALF_CUBE = CUBE_EDGE * 0.5f;
 
 Float3 worldPoint(const Int3& cubes) {
-    return Float3(static_cast<float>(cubes.x() * 10), static_cast<float>(cubes.y() * 10),
-                  static_cast<float>(cubes.z() * 10));
+    return Float3(static_cast<float>(cubes.x() * CUBE_EDGE), static_cast<float>(cubes.y() * CUBE_EDGE),
+                  static_cast<float>(cubes.z() * CUBE_EDGE));
 }
 
 void setColor(const Color& c) { glColor4ub(c.r, c.g, c.b, c.a); }
@@ -143,7 +143,8 @@ Editor3D::Editor3D(Font* font, IndexedWorld* indexedWorld_)
 }
 
 int Editor3D::regionSizeInCubes() const {
-    const int cubes = static_cast<int>(worldIndexator->regionSize / 10.0);
+    const int cubes = static_cast<int>(worldIndexator->regionSize / static_cast<double>(CUBE_EDGE));
+    // Through a float and back on purpose: that is how the editor defines the count, which stays the same.
     return static_cast<int>(static_cast<float>(cubes));
 }
 
@@ -191,10 +192,9 @@ bool Editor3D::addCubeBox(const Int3& p, const Int3& q, int type) {
     const Int3 positionMin = componentMin(p, q), positionMax = componentMax(p, q);
     ASSERT(positionMin.x() != positionMax.x() && positionMin.y() != positionMax.y() &&
            positionMin.z() != positionMax.z());
-    const Int3 extent = (positionMax - positionMin) * 10;
+    const Int3 extent = (positionMax - positionMin) * CUBE_EDGE;
     const Float3 size(static_cast<float>(extent.x()), static_cast<float>(extent.y()), static_cast<float>(extent.z()));
-    const Float3 corner(static_cast<float>(positionMin.x() * 10), static_cast<float>(positionMin.y() * 10),
-                        static_cast<float>(positionMin.z() * 10));
+    const Float3 corner = worldPoint(positionMin);
     if (history.isRecording())
         history.touchRegion(worldIndexator->regionIndexOf(corner + size * 0.5f) + worldIndexator->minIndex);
     return indexedWorld->addCubeZone(corner + size * 0.5f, size, type);
@@ -282,7 +282,7 @@ bool Editor3D::tableCanHold(const Int3& lo, const Int3& hi) const {
 
 // The regions of the cubes between two cursor points, by the centres of the corner cubes.
 bool Editor3D::tableCanHoldCubes(const Int3& p, const Int3& q) const {
-    const Float3 half(5.f, 5.f, 5.f);
+    const Float3 half(HALF_CUBE, HALF_CUBE, HALF_CUBE);
     return tableCanHold(worldIndexator->regionIndexOf(worldPoint(componentMin(p, q)) + half),
                         worldIndexator->regionIndexOf(worldPoint(componentMax(p, q)) - half));
 }
@@ -326,7 +326,7 @@ bool Editor3D::beginHistoryStep(int key) {
         return true;
     }
     const int c = lowerCase(key);
-    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const bool f2 = isHeld(KEY_F2), f3 = isHeld(KEY_F3);
     const Int3 here = worldIndexator->regionIndexOf(worldPoint(cursor)) + worldIndexator->minIndex;
     switch (c) {
         case ' ':  // the pieces are touched as they are added
@@ -379,7 +379,7 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
         return false;
     }
     const int c = lowerCase(key);
-    const bool f2 = isHeld(KEY_F1 + 1), f3 = isHeld(KEY_F1 + 2);
+    const bool f2 = isHeld(KEY_F2), f3 = isHeld(KEY_F3);
     const int nbTypes = indexedWorld->getNbCubeType();
     std::string why;
     switch (c) {
@@ -470,7 +470,7 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
             if (!up && currentObjectType > 0) --currentObjectType;
             return;
         }
-        if (isHeld(KEY_F1 + 2)) {
+        if (isHeld(KEY_F3)) {
             if (up && currentCubeType < indexedWorld->getNbCubeType() - 1) ++currentCubeType;
             if (!up && currentCubeType > 0) --currentCubeType;
             return;
@@ -483,7 +483,7 @@ void Editor3D::handleCursorKey(int c, int nbObjectTypes) {
             indexedWorld->swapRegionContents(worldPoint(cursor), d);
         return;
     }
-    if (isHeld(KEY_F1 + 1)) d = d * static_cast<float>(regionSizeInCubes());
+    if (isHeld(KEY_F2)) d = d * static_cast<float>(regionSizeInCubes());
     cursor += d;
 }
 
@@ -520,7 +520,7 @@ void Editor3D::deleteAtCursor() {
     }
     if (!worldIndexator->removeAtPoint(p)) {
         removed.clear();
-        const Float3 cell = p + Float3(5.f, 5.f, 5.f);
+        const Float3 cell = p + Float3(HALF_CUBE, HALF_CUBE, HALF_CUBE);
         region = worldIndexator->regionAt(cell);
         for (size_t k = 0; region && k < region->zones.size(); ++k) {
             const CubeZone& zone = region->zones[k];
@@ -539,7 +539,7 @@ void Editor3D::deleteAtCursor() {
 
 std::string Editor3D::zoneText(const CubeZone& zone) {
     // Zone bounds lie on the grid: the nearest cube count is exact.
-    const auto cubes = [](float units) { return static_cast<int>(std::floor(units / 10.f + 0.5f)); };
+    const auto cubes = [](float units) { return static_cast<int>(std::floor(units / CUBE_EDGE + 0.5f)); };
     const Float3 low = zone.center - zone.size * 0.5f;
     return "a box of " + std::to_string(cubes(zone.size.x())) + " x " + std::to_string(cubes(zone.size.y())) + " x " +
            std::to_string(cubes(zone.size.z())) + " cubes (cube type " + std::to_string(zone.id + 1) + ") from " +
@@ -656,9 +656,7 @@ void Editor3D::updateEditorCamera() {
 }
 
 void Editor3D::drawEditorCursor(float edge) {
-    glDisable(GL_TEXTURE_2D);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glDisable(GL_CULL_FACE);
+    applyWireframeState();
     glPushMatrix();
     const Color saved = getCurrentColor();
     setColor(RED);
@@ -681,10 +679,7 @@ void Editor3D::drawEditorCursor(float edge) {
     }
     setColor(saved);
     glPopMatrix();
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
 }
 
 void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {

@@ -3,6 +3,7 @@
 #include "EngineConstants.h"
 #include "ErrorReport.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "KeyboardManager.h"
 #include "LittleEndian.h"
 #include "Scene3D.h"
@@ -310,10 +311,7 @@ void Player::movePlayer(World& world) {
 
 void Player::drawPlayer() {
     if (!(cameraDistance > 1.f)) return;
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
     glPushMatrix();
     const Float3& p = model->position;
     glTranslatef(p.x(), p.y(), p.z());

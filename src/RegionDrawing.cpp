@@ -2,7 +2,9 @@
 #include "CubeType.h"
 #include "CubeZone.h"
 #include "CustomObject.h"
+#include "EngineConstants.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Image.h"
 #include "Region.h"
 #include "Scene3D.h"
@@ -27,7 +29,7 @@ void addZoneGeometry(const CubeZone& zone, VBOBatch& batch) {
     // A zone whose type is gone is kept but not drawn until a type of its number exists again.
     CubeType* type = findCubeType(zone.id);
     if (!type) return;
-    const float repeat[3] = {zone.size.x() / 10.f, zone.size.y() / 10.f, zone.size.z() / 10.f};
+    const float repeat[3] = {zone.size.x() / CUBE_EDGE, zone.size.y() / CUBE_EDGE, zone.size.z() / CUBE_EDGE};
     const Float3 half = zone.size * 0.5f;
     float vertices[72], texCoords[48];
     Scene3D::boxVertices(half, repeat, vertices, texCoords);
@@ -144,9 +146,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         if (!showRegionBoxes) return;
         const Color saved = getCurrentColor();
         glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
-        glDisable(GL_TEXTURE_2D);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDisable(GL_CULL_FACE);
+        applyWireframeState();
         glPushMatrix();
         glLoadMatrixf(scene3D->modelview);
         const Int3 absolute = minIndex + index;
@@ -155,10 +155,7 @@ void WorldIndexator::drawRegions(bool showRegionBoxes) {
         const float once[3] = {1.f, 1.f, 1.f};
         scene3D->drawBox(Float3(regionSize, regionSize, regionSize), once, nullptr, false);
         glPopMatrix();
-        glEnable(GL_TEXTURE_2D);
-        glPolygonMode(GL_BACK, GL_LINE);
-        glPolygonMode(GL_FRONT, GL_FILL);
-        glEnable(GL_CULL_FACE);
+        applyCubeFaceState();
         glColor4ub(saved.r, saved.g, saved.b, saved.a);
     });
     if (built > 0) std::printf("Added %d regions (%d VBO, %d vertices)\n", built, vbos, vertices);

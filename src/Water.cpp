@@ -1,5 +1,6 @@
 #include "Water.h"
 #include "GLManager.h"
+#include "GLState.h"
 #include "Helpers.h"
 #include "Image.h"
 #include "Scene2D.h"
@@ -36,10 +37,7 @@ void Water::draw() {
     glPushMatrix();
     glLoadMatrixf(scene3D->modelview);
     glTranslatef(position.x(), position.y(), position.z());
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
     const int texture = static_cast<int>(sprite->images[0]->getTextureId());
     const float planeSize[2] = {size, size}, planeRepeat[2] = {repeat, repeat};
     scene3D->drawPlane(planeSize, texture, planeRepeat, true);

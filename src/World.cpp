@@ -2,6 +2,7 @@
 #include "Animated3DModel.h"
 #include "CubeZoneStaticShadows.h"
 #include "CustomObject.h"
+#include "EngineConstants.h"
 #include "GLManager.h"
 #include "KeyboardManager.h"
 #include "Player.h"
@@ -57,9 +58,10 @@ bool World::intersectSegment(const Float3& a, const Float3& b, Float3& out) {
 
 void World::manage(ScriptHost* script) {
     scene3D->farPlane = 2.f * viewDistance;
+    const float edge = CUBE_EDGE;
     const Float3 base = editorMode
-                            ? Float3(editor.cursor.x() * 10.f, editor.cursor.y() * 10.f, editor.cursor.z() * 10.f)
-                            : player->model->position + Float3(0.f, 20.f, 0.f);
+                            ? Float3(editor.cursor.x() * edge, editor.cursor.y() * edge, editor.cursor.z() * edge)
+                            : player->model->position + Float3(0.f, SUN_ABOVE_PLAYER, 0.f);
     const Float3 sun = base + SUN_OFFSET;
     for (int axis = 0; axis < 3; ++axis) scene3D->lightPosition[0][axis] = sun[axis];
     scene3D->lightDistance[0] = -1.f;
@@ -84,7 +86,7 @@ void World::placeWorldCamera() {
     if (editorMode)
         editor.updateEditorCamera();
     else
-        scene3D->placeCamera(player->model->position + Float3(0.f, 10.f, 0.f), player->cameraDistance);
+        scene3D->placeCamera(player->model->position + Float3(0.f, CAMERA_ABOVE_PLAYER, 0.f), player->cameraDistance);
 }
 
 void World::draw() {

@@ -2,6 +2,7 @@
 #include "CubeType.h"
 #include "DeviceManager.h"
 #include "ErrorReport.h"
+#include "GLState.h"
 #include "Geometry.h"
 #include "Region.h"
 #include "Scene3D.h"
@@ -28,10 +29,7 @@ void Region::discardBatch() {
 }
 
 void applyRegionDrawingState() {
-    glEnable(GL_TEXTURE_2D);
-    glPolygonMode(GL_BACK, GL_LINE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glEnable(GL_CULL_FACE);
+    applyCubeFaceState();
     scene3D->setLighting(false);
 }
 

@@ -91,6 +91,13 @@ TEST_F(InputTest, IsKeyPressedIgnoresCase) {
     EXPECT_TRUE(keyboard.isKeyPressed('\xE9'));
 }
 
+// Only A to Z change: their neighbours, accented letters and the F keys keep their codes.
+TEST(LowerCase, OnlyLatinCapitalsChange) {
+    const int cases[][2] = {{'A', 'a'}, {'Z', 'z'},   {'q', 'q'}, {'@', '@'},
+                            {'[', '['}, {0xC9, 0xC9}, {27, 27},   {257, 257}};
+    for (const auto& c : cases) EXPECT_EQ(lowerCase(c[0]), c[1]) << c[0];
+}
+
 TEST_F(InputTest, MouseEvents) {
     ensureGLContext();  // motion converts through the 2D scene
     mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, 5, 6);

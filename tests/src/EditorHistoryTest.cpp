@@ -26,7 +26,7 @@
 
 namespace {
 
-const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2, KEY_DELETE = 127, CTRL_Z = 26, CTRL_Y = 25;
+const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2, CTRL_Z = 26, CTRL_Y = 25;
 
 // Zones in two regions and an object, three cube types (0 red, 1 green, 2 blue), and the world
 // file this makes, which L brings back between cases.

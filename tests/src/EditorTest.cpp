@@ -31,7 +31,7 @@
 
 namespace {
 
-const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2, KEY_DELETE = 127;
+const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2;
 
 // A world with three cube types (0 red, 1 green, 2 blue) and the editor of its World.
 class EditorTest : public testing::Test {
