@@ -114,6 +114,7 @@ bool segmentHitsTriangle(const Float3& a, const Float3& b, const Float3 v[3], co
 bool ObjModel::collide(const Float3& from, const Float3& to, Float3& contact) {
     ModelData* model = modelCache[cacheIndex].model;
     ASSERT(model);
+    // The report names the array as the check has always read: "model->facetnorms".
     if (model->facetnorms.empty()) reportError(__FILE__, __TIME__, "model->facetnorms", __LINE__, nullptr);
     for (const ModelTriangle& t : model->triangles) {
         const Float3 v[3] = {model->vertices[t.vindices[0]], model->vertices[t.vindices[1]],

@@ -58,6 +58,8 @@ bool World::intersectSegment(const Float3& a, const Float3& b, Float3& out) {
 
 void World::manage(ScriptHost* script) {
     scene3D->farPlane = 2.f * viewDistance;
+    // Each cursor coordinate becomes a float before the product, where the editor multiplies in
+    // int first: the sun's place has always been computed this way (they differ past 2^24 cubes).
     const float edge = CUBE_EDGE;
     const Float3 base = editorMode
                             ? Float3(editor.cursor.x() * edge, editor.cursor.y() * edge, editor.cursor.z() * edge)

@@ -9,18 +9,6 @@
 
 namespace {
 
-const char* const DRAWING_SCRIPT =
-    "function lua_onInitGame() end\n"
-    "function lua_onUninitGame() end\n"
-    "function lua_getNbObjects() return 0 end\n"
-    "function lua_loop() clearBackground() draw3DWorld() draw2DWorld() print('frame') end\n";
-
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // A key held while others are typed must be down before they arrive and up only after the
 // engine has handled them: the engine reads held keys after a frame's events are dispatched, so
 // a release in the same frame would hide the hold.
@@ -37,7 +25,7 @@ void withHeld(EngineRun& engine, const char* held, const std::function<void()>& 
 TEST(EditorRun, BuildSaveAddTypeAndSurviveAMissingWorld) {
     EngineRun engine;
     writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), DRAWING_SCRIPT);
+    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
     engine.start();
     ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
     ASSERT_TRUE(engine.waitForWindow());
@@ -76,7 +64,7 @@ TEST(EditorRun, BuildSaveAddTypeAndSurviveAMissingWorld) {
 TEST(EditorRun, RefusedCommandsKeepTheEditsAndTheEngine) {
     EngineRun engine;
     writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), DRAWING_SCRIPT);
+    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
     // A picture in the first folder only, and a file that is not a picture in both.
     writeCubeTexture(engine.folder(), "half.png", 0, 200, 0);
     std::remove((engine.folder() + "/cube_shadowed_textures/half.png").c_str());

@@ -9,28 +9,8 @@
 
 namespace {
 
-const char* const DRAWING_SCRIPT =
-    "function lua_onInitGame() end\n"
-    "function lua_onUninitGame() end\n"
-    "function lua_getNbObjects() return 0 end\n"
-    "function lua_loop() clearBackground() draw3DWorld() draw2DWorld() print('frame') end\n";
-
 // The zone of one 10-unit cube at (0, 0, 0) as the world file stores its place and size.
 const std::string TEN_CUBE = leFloat(5.f) + leFloat(5.f) + leFloat(5.f) + leFloat(10.f) + leFloat(10.f) + leFloat(10.f);
-
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// Held keys are read when a frame handles its keys: a frame must pass between pressing a
-// modifier and the keys around it, or they would all see it held.
-void waitFrames(const EngineRun& engine, size_t frames) {
-    const size_t start = occurrences(engine.output(), "lua print: frame\n");
-    for (int wait = 0; wait < 200 && occurrences(engine.output(), "lua print: frame\n") < start + frames; ++wait)
-        runCommand("sleep 0.05");
-}
 
 }  // namespace
 
@@ -39,7 +19,7 @@ void waitFrames(const EngineRun& engine, size_t frames) {
 TEST(EditorUndoRun, ClearUndoSaveAndAutosaveAtTheEnd) {
     EngineRun engine;
     writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), DRAWING_SCRIPT);
+    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
     engine.start();
     ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
     ASSERT_TRUE(engine.waitForWindow());
@@ -71,7 +51,7 @@ TEST(EditorUndoRun, ClearUndoSaveAndAutosaveAtTheEnd) {
 
     EngineRun next;
     writeCubeTexture(next.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(next.folder(), saved, DRAWING_SCRIPT);
+    writeGameFolder(next.folder(), saved, FRAME_PRINTING_SCRIPT);
     next.writeFile("world.dat.autosave", autosaved);
     namespace fs = std::filesystem;
     fs::last_write_time(next.folder() + "/world.dat.autosave",

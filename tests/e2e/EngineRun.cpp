@@ -30,6 +30,24 @@ std::string runCommand(const std::string& command) {
     return result;
 }
 
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+const char* const FRAME_PRINTING_SCRIPT =
+    "function lua_onInitGame() end\n"
+    "function lua_onUninitGame() end\n"
+    "function lua_getNbObjects() return 0 end\n"
+    "function lua_loop() clearBackground() draw3DWorld() draw2DWorld() print('frame') end\n";
+
+void waitFrames(const EngineRun& engine, size_t frames) {
+    const size_t start = occurrences(engine.output(), "lua print: frame\n");
+    for (int wait = 0; wait < 200 && occurrences(engine.output(), "lua print: frame\n") < start + frames; ++wait)
+        runCommand("sleep 0.05");
+}
+
 static void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 EngineRun::EngineRun() : pid(-1), window(0), exitCode(-1), exited(false) {

@@ -69,3 +69,15 @@ Picture readPicture(const std::string& path);
 
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
+
+// How many times `what` stands in `text`, overlaps included.
+size_t occurrences(const std::string& text, const std::string& what);
+
+// A script without object types that draws the world each frame and then prints "frame", so
+// that a test can count the frames the engine finished.
+extern const char* const FRAME_PRINTING_SCRIPT;
+
+// Waits (at most 10 s) until FRAME_PRINTING_SCRIPT has printed `frames` more frames. Held keys
+// are read when a frame handles its keys: a frame must pass between pressing a modifier and the
+// keys around it, or they would all see it held.
+void waitFrames(const EngineRun& engine, size_t frames);

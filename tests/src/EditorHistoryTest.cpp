@@ -1,6 +1,7 @@
 #include "CaptureOutput.h"
 #include "CubeType.h"
 #include "EngineConstants.h"
+#include "EditorWorld.h"
 #include "Font.h"
 #include "GLTestContext.h"
 #include "Image.h"
@@ -39,31 +40,11 @@ std::string baseWorld() {
                           {{{30.f, 0.f, 30.f}, 4}});
 }
 
-class EditorHistoryTest : public testing::Test {
+class EditorHistoryTest : public EditorWorldTest {
 protected:
-    void SetUp() override {
-        ensureGLContext();
-        scene3D->farPlane = 10000.f;
-        for (const char* name : {"red.png", "green.png", "blue.png"}) writeCubeTexture(".", name, 100, 100, 100);
-        writeGameFolder(".", baseWorld());
-        CaptureStdout quiet;
-        font = new Font();
-        world = new World(font, testSoundManager());
-        editor = &world->editor;
-    }
-    void TearDown() override {
-        CaptureStdout quiet;
-        delete world;
-        delete font;
-        for (bool& key : keyboardManager->keys) key = false;
-    }
-    std::string press(int key, const std::vector<int>& held = {}) {
-        for (int h : held) keyboardManager->keys[h] = true;
-        CaptureStdout out;
-        editor->handleEditorKey(key & 255, 1);  // one object type, so that X places one
-        for (int h : held) keyboardManager->keys[h] = false;
-        return out.take();
-    }
+    void SetUp() override { makeWorld(baseWorld()); }
+    // One object type, so that X places one.
+    std::string press(int key, const std::vector<int>& held = {}) { return pressKey(key, held, 1); }
     // The world as a world file.
     std::string worldBytes() {
         std::string why;
@@ -71,15 +52,6 @@ protected:
         EXPECT_TRUE(world->indexedWorld.saveWorld("snapshot.dat", &why)) << why;
         return readFileBytes("snapshot.dat");
     }
-    size_t nbObjects() const {
-        size_t n = 0;
-        for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) n += worldIndexator->tableRegions[i]->objects.size();
-        return n;
-    }
-    TempFolder folder;
-    Font* font = nullptr;
-    World* world = nullptr;
-    Editor3D* editor = nullptr;
 };
 
 }  // namespace

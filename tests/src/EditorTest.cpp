@@ -1,6 +1,7 @@
 #include "CaptureOutput.h"
 #include "CubeType.h"
 #include "EditorMessage.h"
+#include "EditorWorld.h"
 #include "EditorTextLayout.h"
 #include "EngineConstants.h"
 #include "Font.h"
@@ -34,31 +35,11 @@ namespace {
 const int F2 = KEY_F1 + 1, F3 = KEY_F1 + 2;
 
 // A world with three cube types (0 red, 1 green, 2 blue) and the editor of its World.
-class EditorTest : public testing::Test {
+class EditorTest : public EditorWorldTest {
 protected:
-    void SetUp() override {
-        ensureGLContext();
-        scene3D->farPlane = 10000.f;
-        for (const char* name : {"red.png", "green.png", "blue.png"}) writeCubeTexture(".", name, 100, 100, 100);
-        writeGameFolder(".", worldFileBytes({"red.png", "green.png", "blue.png"}));
-        CaptureStdout quiet;
-        font = new Font();
-        world = new World(font, testSoundManager());
-        editor = &world->editor;
-    }
-    void TearDown() override {
-        CaptureStdout quiet;
-        delete world;
-        delete font;
-        for (bool& key : keyboardManager->keys) key = false;
-    }
-    // One key, with the given keys held meanwhile; what it printed.
-    std::string press(int key, std::initializer_list<int> held = {}, int nbObjectTypes = 0) {
-        for (int h : held) keyboardManager->keys[h] = true;
-        CaptureStdout out;
-        lastResult = editor->handleEditorKey(key & 255, nbObjectTypes);
-        for (int h : held) keyboardManager->keys[h] = false;
-        return out.take();
+    void SetUp() override { makeWorld(worldFileBytes({"red.png", "green.png", "blue.png"})); }
+    std::string press(int key, const std::vector<int>& held = {}, int nbObjectTypes = 0) {
+        return pressKey(key, held, nbObjectTypes);
     }
     void type(const std::string& text) {
         for (char c : text) press(static_cast<unsigned char>(c));
@@ -69,16 +50,6 @@ protected:
             for (const CubeZone& zone : worldIndexator->tableRegions[i]->zones) zones.push_back(zone);
         return zones;
     }
-    size_t nbObjects() const {
-        size_t n = 0;
-        for (int64_t i = 0; i < worldIndexator->nbRegions(); ++i) n += worldIndexator->tableRegions[i]->objects.size();
-        return n;
-    }
-    TempFolder folder;
-    Font* font = nullptr;
-    World* world = nullptr;
-    Editor3D* editor = nullptr;
-    bool lastResult = false;
 };
 
 using EditorDeathTest = EditorTest;
