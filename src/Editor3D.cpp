@@ -144,7 +144,8 @@ Editor3D::Editor3D(Font* font, IndexedWorld* indexedWorld_)
 
 int Editor3D::regionSizeInCubes() const {
     const int cubes = static_cast<int>(worldIndexator->regionSize / static_cast<double>(CUBE_EDGE));
-    // Through a float and back on purpose: that is how the editor defines the count, which stays the same.
+    // Deliberately through a float and back, as the editor has always counted the cubes of a
+    // region; F2 + arrow moves by this count.
     return static_cast<int>(static_cast<float>(cubes));
 }
 
