@@ -13,6 +13,8 @@
 #include "Scene3D.h"
 #include "ScriptHost.h"
 #include "ScriptState.h"
+#include "SoundManager.h"
+#include "Sound_Abstract.h"
 #include "World.h"
 
 #include <lua5.1/lauxlib.h>
@@ -81,6 +83,12 @@ void restoreState(World& world, const WorldState& s) {
     waterEnable = true;
     fogColor = WHITE;
     isFullScreenSpriteDrawn = false;
+    // A sound still playing would be heard by the next snippet for as long as real time lets it,
+    // and the walk sound's "still playing" test would then take another path.
+    for (const auto& entry : testSoundManager()->sounds) {
+        entry.second->setLooping(false);
+        entry.second->stop();
+    }
 }
 
 }  // namespace

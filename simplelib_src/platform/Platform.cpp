@@ -14,6 +14,19 @@
 
 namespace platform {
 
+#ifdef CUBIST_STEPPED_CLOCK
+// Fuzz builds: every reading moves the clock on by one millisecond, so that an input meets the
+// same times, and takes the same paths, on every run.
+static int64_t steppedMicroseconds = 0;
+
+int64_t monotonicMicroseconds() { return steppedMicroseconds += 1000; }
+
+void wallClock(int64_t& seconds, int64_t& microseconds) {
+    steppedMicroseconds += 1000;
+    seconds = steppedMicroseconds / 1000000;
+    microseconds = steppedMicroseconds % 1000000;
+}
+#else
 int64_t monotonicMicroseconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -26,6 +39,7 @@ void wallClock(int64_t& seconds, int64_t& microseconds) {
     seconds = tv.tv_sec;
     microseconds = tv.tv_usec;
 }
+#endif
 
 void keepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
