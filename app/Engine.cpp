@@ -52,6 +52,8 @@ Engine::Engine(const std::string& programPath, bool isDevMode)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Front faces culled: the 2D scene's downward y turns the sprites' quads into back faces, and
+    // culling the back would hide the loading screen.
     glCullFace(GL_FRONT);
 
     loopEvent();
@@ -264,6 +266,7 @@ std::string statisticsText(int64_t period, int32_t swapTime, int64_t loopEventTi
                            int64_t verticesSent) {
     std::ostringstream text;
     float fps = 1000000.f / static_cast<float>(period);
+    // No blank after the three "Time" labels: the overlay has always read so.
     text << "FPS: " << fps << "\n"
          << "Total: " << period << "\n"
          << "Time swap buffers:" << swapTime << "\n"

@@ -31,6 +31,7 @@ void loadGameFile(FILE* file) {
         complete = std::fread(name.data(), 1, available, file) == available && available == length && complete;
         uint32_t value = static_cast<uint32_t>(-1);
         complete = littleEndian::read32(file, value) && complete;
+        // The name ends at its first zero byte, as saved games have always been read.
         globalVars[std::string(name.data())] = static_cast<int32_t>(value);
         // Past the end every further record reads as the empty name with -1: store it once.
         if (!complete && std::feof(file)) {

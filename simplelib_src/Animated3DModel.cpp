@@ -11,6 +11,8 @@ Animated3DModel::Animated3DModel(const std::vector<std::string>& filenames, floa
       framePeriod(500),
       isForward(false),
       isPlaying(true) {
+    // nextFrameTime 0 and backward play: the first draw already steps, so a model of several frames
+    // starts at its last one, as scripts have always seen it.
     for (const std::string& name : filenames) frames.push_back(new ObjModel(name, scale, 0.f));
     idFrameMax = static_cast<int32_t>(frames.size()) - 1;
 }

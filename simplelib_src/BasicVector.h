@@ -117,6 +117,7 @@ private:
 
 template <typename T, int N>
 std::ostream& operator<<(std::ostream& out, const BasicVector<T, N>& vec) {
+    // The engine's own print of a vector, "?" and all: console lines such as "Generate random at" show it.
     out << "BasicVector<" << N << ",?(sizeof=" << sizeof(T) << ")> (";
     for (int i = 0; i < N; ++i) out << +vec.v[i] << ";";
     return out << ")";

@@ -67,6 +67,7 @@ void EditText::handleKey(int code) {
         case KEY_RIGHT:
             if (cursorPos < length) ++cursorPos;
             break;
+        // No key sends 11 itself, but the editor gets low bytes only: F12 (267) arrives as 11 and moves here.
         case 11: cursorPos = 0; break;
         default:
             // Codes above 255 are special keys, never characters. The engine hands the editor

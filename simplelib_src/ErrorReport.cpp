@@ -13,6 +13,8 @@ void (*recoverableReportHook)(const char* file, const char* condition, const cha
 void (*fatalReportHook)(const std::string& report) = nullptr;
 #endif
 
+// The opening is fixed, its slips included ("informations", "a el equipo"): reports are read and
+// matched with this exact text.
 static const char* const reportOpening =
     "The program aborted unexpectedly. Please send these informations to the developing team for debug:\n\n"
     "Le programme a quitte inopinement. Merci d'envoyer les informations suivantes a l'equipe de "

@@ -29,6 +29,8 @@ void discoverGlyphs(const unsigned char* rgba, int width, int height, int glyphS
     while (column < width && !inked(column)) ++column;
     for (int c = 33; c <= 126 && column < width; ++c) {
         int first = column;
+        // One column of margin: ink in column 0 gives -1, which reads as no glyph, so the first character
+        // then has none, as the font has always been cut.
         glyphStart[c] = first - 1;
         int end = first + 1;
         while (end < width && inked(end)) ++end;
@@ -98,6 +100,7 @@ Int2 Font::drawTextBox(const Int2& position, int maxWidth, const Float2& scale, 
         const char* word = text.c_str() + wordStart;
         int length = static_cast<int>(i + 1 - wordStart);
         int w = getTextWidth(length, word, scale.x());
+        // Greater or equal: a word that reaches the width exactly moves down, as text boxes have always wrapped.
         if (dx + w >= maxWidth) {
             dy += lineHeight;
             dx = 0;

@@ -51,6 +51,7 @@ unsigned int GLManager::createTexture(const unsigned char* data, int width, int 
     GLuint texture;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
+    // The minification filter is set twice, as textures always were; the mipmap one, last, is in force.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -69,6 +70,7 @@ static void writeExtensionsFile() {
     FILE* f = std::fopen(EXTENSIONS_FILE_NAME, "w");
     if (!f) return;  // a read-only game folder must not stop the engine
     const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+    // "supported:", the string, " :" and no line end: the file has always been written so.
     std::fprintf(f, "supported:%s :", extensions ? reinterpret_cast<const char*>(extensions) : "");
     std::fclose(f);
 }
@@ -110,6 +112,8 @@ void initWindow(const std::string& programPath, const std::string& title, int wi
     glDisable(GL_FOG);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.1f);
+    // Back faces as points and polygon smoothing on, as the window has always started: the engine
+    // and the passes set their own polygon modes later, and the smoothing stays for every picture.
     glPolygonMode(GL_BACK, GL_POINT);
     glEnable(GL_POINT_SMOOTH);
     glEnable(GL_LINE_SMOOTH);
@@ -123,6 +127,7 @@ void initWindow(const std::string& programPath, const std::string& title, int wi
 
     initVBOExtension();
 
+    // The console line names the call itself, as it always has; logs are read for it.
     std::printf("glutGet(GLUT_WINDOW_BUFFER_SIZE): %d\n", glutGet(GLUT_WINDOW_BUFFER_SIZE));
 
     glutReshapeWindow(width, height);
@@ -144,6 +149,7 @@ void initWindow(const std::string& programPath, const std::string& title, int wi
 
 int frameCapSleepMs(int64_t elapsedUs) {
     if (elapsedUs >= MIN_FRAME_DURATION_US) return 0;
+    // Each term divided on its own: 9.5 ms elapsed sleeps 1 ms, where one division would give 0.
     return static_cast<int>(MIN_FRAME_DURATION_US / 1000 - elapsedUs / 1000);
 }
 

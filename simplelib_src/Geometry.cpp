@@ -49,6 +49,8 @@ Int2 rotateAround(const Int2& p, const Int2& c, float angle, int xOffset) {
     float q = dx * dx + dy * dy;
     int32_t bits;
     std::memcpy(&bits, &q, sizeof bits);
+    // Deliberately the fast inverse square root, not std::sqrt: its slight overestimate places sprite
+    // corners (a point 500 pixels out comes back 501), and the pictures rely on it.
     bits = 0x5f3759df - (bits >> 1);
     float y;
     std::memcpy(&y, &bits, sizeof y);

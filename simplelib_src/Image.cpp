@@ -15,6 +15,7 @@ static bool allAlphaOpaque(const unsigned char* rgba, int width, int height) {
 
 Image::Image(DeviceManager* owner_, const std::string& filename_, bool verbose)
     : data(nullptr), width(0), height(0), isAlpha(false), isOpaque(true), textureId(0), owner(owner_), filename(filename_) {
+    // Printed even when a verbose load prints its own "Loading image" line below: both are the console's.
     std::printf("Loading image '%s'\n", filename.c_str());
     data = loadImage(filename, width, height, isAlpha, verbose);
     // Known before the pixels may be freed; mipmaps of an opaque picture stay opaque.

@@ -76,6 +76,7 @@ static unsigned char* loadImageFile(const std::string& path, int& width, int& he
         case IMAGE_JPEG: pixels = loadJpeg(file, path, width, height, verbose, error); break;
         case IMAGE_PNG: pixels = read_png_file(file, path, width, height, bytesPerPixel, verbose, error); break;
         case IMAGE_TGA: pixels = readTGA(file, path, width, height, bytesPerPixel, verbose, error); break;
+        // The path follows the text with no separator: the report has always read so.
         case IMAGE_UNKNOWN: std::fclose(file); return failed(error, "loadImage : File format not recognised" + path);
     }
     std::fclose(file);
@@ -165,6 +166,7 @@ unsigned char* loadJpeg(FILE* file, const std::string& path, int& width, int& he
         std::fflush(stdout);
     }
     jpeg_decompress_struct info;
+    // "chmu1" and "chmu2" are printed for every JPEG, verbose or not: the console has always shown them.
     std::printf("chmu1\n");
     JpegError jpegError;
     info.err = jpeg_std_error(&jpegError.manager);

@@ -170,6 +170,7 @@ FirstPassCounts glmFirstPass(ModelData* model, LineReader& reader) {
                 else if (token[1] == 't')
                     ++counts.nbTexCoords;
                 else {
+                    // Deliberately not the fatal report: this line on standard output and exit code 1, as always.
                     std::printf("glmFirstPass(): Unknown token \"%s\".\n", token.c_str());
                     std::fflush(stdout);
                     std::exit(1);
@@ -400,6 +401,7 @@ void glmReadMTL(const std::string& libraryName, ModelData* model) {
 uint32_t glmFindMaterial(ModelData* model, const std::string& name) {
     for (uint32_t i = 0; i < model->nbMaterials(); ++i)
         if (model->materials[i].name == name) return i;
+    // Two blanks after the colon, as the line has always been printed.
     std::printf("glmFindMaterial():  can't find material \"%s\".\n", name.c_str());
     return 0;
 }

@@ -23,6 +23,8 @@ ObjModel::ObjModel(const std::string& parFilename, float scale, float weldTolera
             return;
         }
     }
+    // The blank before the line end here and the unquoted name of "Unloading model" are the console's
+    // lines as they have always read.
     std::printf("Loading model '%s' ... \n", parFilename.c_str());
     ModelData* model = glmReadOBJ(parFilename);
     if (scale != 1.f) scaleModel(model, scale);

@@ -26,6 +26,7 @@ void Scene2D::begin2D() {
     scene3D->setLighting(false);
     glDisable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Front, not back: with y downward the sprites' and glyphs' quads are back faces.
     glCullFace(GL_FRONT);
 }
 

@@ -8,6 +8,7 @@
 
 Scene3D* scene3D = nullptr;
 
+// The diffuse alpha 0.8 is not a slip: the lights have always been set up with it.
 static const float lightDiffuse[4] = {0.8f, 0.8f, 0.8f, 0.8f};
 static const float lightSpecular[4] = {1.f, 1.f, 1.f, 1.f};
 static const float lightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.f};

@@ -78,6 +78,7 @@ void Sound_OpenAL::play(bool wait) {
 }
 
 void Sound_OpenAL::setFarPosition(unsigned char value) {
+    // The engine's far position, value as it stands; nothing calls this, but the interface keeps it.
     double x = 2025500.0 - 100.0 * value;
     farX = static_cast<float>(x);
     if (source != 0) alSource3f(source, AL_POSITION, farX, 0.f, 0.f);

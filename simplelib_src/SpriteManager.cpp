@@ -12,6 +12,7 @@ SpriteManager::SpriteManager(const std::string& defaultTextureName_) : defaultTe
 
 SpriteManager::~SpriteManager() {
     ASSERT(sprites.size() == 0);
+    // Never meets a sprite, as the check above ends the program first; kept with its condition text.
     for (auto it = sprites.begin(); it != sprites.end(); ++it) ASSERT((*it) != NULL);
 }
 
@@ -27,6 +28,7 @@ Sprite* SpriteManager::addSprite(const std::string& fileName, int hotSpotAlignme
         loadedImages[name] = new LoadedImageInfo{1, image};
     }
     Sprite* tmpsprite = new Sprite(std::vector<Image*>(1, image), hotSpotAlignment);
+    // Cannot fail after new; kept as the engine's check, with the condition text its report shows.
     ASSERT(tmpsprite != NULL);
     sprites.push_back(tmpsprite);
     return tmpsprite;

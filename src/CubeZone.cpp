@@ -29,6 +29,8 @@ bool CubeZone::segmentHit(const Float3& start, const Float3& end, Float3& hit) c
     CubeType* type = findCubeType(id);
     if (!type || !type->isCollidable) return false;
     Float3 d = end - start;
+    // Deliberate: only segments heading toward +x are walked, even from inside the box; the world's
+    // segment query has always answered this way, and the tests hold it to it.
     if (!(end.x() > start.x())) return false;
     // The walk ends where the segment does: one-unit steps, at most its length of them.
     const float walk = length(d);

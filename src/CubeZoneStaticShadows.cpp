@@ -299,6 +299,8 @@ void computeRegionShadows(Region& region, const std::vector<const CubeZone*>& ca
 std::vector<const CubeZone*> gatherCasters(const WorldIndexator& table, int x, int z) {
     std::vector<const CubeZone*> casters;
     for (int y = 0; y < table.tableRegionSize.y(); ++y) {
+        // Only the regions toward -x and toward -z, not the one diagonally between them: shadows have
+        // always been cast from these, and saved worlds hold the result.
         const Int3 own(x, y, z), west(x - 1, y, z), north(x, y, z - 1);
         for (const Int3& index : {own, west, north}) {
             if (index != own && !table.isIndexInTableRegion(index)) continue;

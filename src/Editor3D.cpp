@@ -218,6 +218,7 @@ void Editor3D::handleDialogKey(int key) {
         if (c != 'y' && c != 'n') return;
         dialogTextureRepeat[dialogStep - 7] = c == 'y';
     } else if (c == 'y' || c == 'n') {
+        // At the last step any other key finishes too, keeping the previous dialog's answer.
         dialogIsCollidable = c == 'y';
     }
     if (++dialogStep < 11) return;
@@ -414,6 +415,8 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
                 editorMessage("Could not load the world, which stays as it was: " + why);
             return false;
         case 'r':
+            // Deliberate, with or without F3: the current type becomes the one before the last (0 when
+            // one is left, -2 with none), as the editor has always done.
             currentCubeType = nbTypes - 1;
             if (currentCubeType != 0) currentCubeType = nbTypes - 2;
             if (f3) {
@@ -695,6 +698,7 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
                    : i <= 9 ? (dialogTextureRepeat[i - 7] ? "yes" : "no")
                             : (dialogIsCollidable ? "yes" : "no");
         };
+        // The report's condition reads "false", as it always has.
         if (dialogStep > 10) ASSERT(false);
         int width = font->getTextWidth(-1, DIALOG_LABELS[dialogStep - 1], 1.f);
         if (dialogStep <= 6) width += font->getTextWidth(-1, editText.text.c_str(), 1.f) + 10;
@@ -725,6 +729,7 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
         setColor(saved);
         return;
     }
+    // Both type numbers unsigned, as the overlay has always printed them: type -2 + 1 reads 4294967295.
     const std::string objects =
         std::to_string(static_cast<uint32_t>(currentObjectType)) + " / " + std::to_string(nbObjectTypes);
     const bool isHelpShown = isHeld(KEY_F1);
@@ -759,6 +764,8 @@ void Editor3D::drawEditorOverlay(Font* font, int nbObjectTypes) {
     }
     if (nbTypes >= 1) {
         ASSERT(currentCubeType >= 0 && currentCubeType < indexedWorld->getNbCubeType());
+        // Every type marked used, which the next update's reset undoes before anything is freed: what
+        // keeps the shown type's faces is isShownInEditor. The overlay has always set both.
         for (int i = 0; i < nbTypes; ++i) {
             CubeType* type = indexedWorld->getCubeType(i);
             type->isUsed = true;
@@ -801,6 +808,7 @@ Int3 Editor3D::keyDirection(int key) const {
         {Int3(1, 0, 0), Int3(-1, 0, 0), Int3(0, 0, -1), Int3(0, 0, 1)},
         {Int3(0, 0, 1), Int3(0, 0, -1), Int3(1, 0, 0), Int3(-1, 0, 0)},
     };
+    // The report's condition reads "false", as it always has.
     if (cameraQuadrant < 0 || cameraQuadrant > 3) ASSERT(false);
     return steps[cameraQuadrant][key - KEY_RIGHT];
 }

@@ -116,6 +116,8 @@ bool generateRandom(Editor3D& editor, const GenerationRequest& request) {
         default: break;
     }
 
+    // The sizes are drawn first and handed out in order, big blocks first, not one per block: the
+    // random sequence, and so a fresh run's terrain, follows this order of draws.
     const int nbExtras = std::rand() % MAX_EXTRA_BLOCKS;
     int nbBig = 0, nbMedium = 0, nbSmall = 0;
     for (int e = 0; e < nbExtras; ++e) {

@@ -138,6 +138,7 @@ bool IndexedWorld::saveWorld(const std::string& fileName, std::string* why) {
         out.writeInt(1);
         out.writeInt(static_cast<int32_t>(cubeTypeManager->size()));
         for (CubeType* type : *cubeTypeManager) {
+            // Saving marks every type used, as it always has; the next update's reset clears the marks.
             type->isUsed = true;
             writeCubeType(out, *type);
         }

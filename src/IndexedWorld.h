@@ -16,6 +16,7 @@ struct DevicePointers {
     SoundManager* soundManager;
 };
 
+// Nothing reads it: it is made with the other two singletons and named in their checks' conditions.
 extern DevicePointers* cotm;
 
 #define WORLD_FILE_NAME "world.dat"

@@ -236,6 +236,7 @@ int getKey(lua_State* lua) {
     SCRIPT_CHECK_ARGC(1);
     const std::string chars = textArgument(lua, 1, "getKey");
     ASSERT(chars.size() == 1);
+    // Case-sensitive, unlike the engine's own letter keys: to scripts "a" and "A" are different keys.
     lua_pushinteger(lua, keyboardManager->keys[static_cast<unsigned char>(chars[0])] ? 1 : 0);
     return 1;
 }
@@ -525,6 +526,7 @@ int drawSpriteFullscreenStretched(lua_State* lua) {
     clearScreen(BLACK);
     sprite->fitInto(scene2D->sceneSize);
     drawCentred(sprite);
+    // The fit lasts this one draw: scripts have always found their sprite at scale 1 afterwards.
     sprite->scaleX = sprite->scaleY = 1.f;
     sprite->geometryDirty = true;
     isFullScreenSpriteDrawn = true;

@@ -172,6 +172,7 @@ void animate(Player& player, float forwardLimit) {
         model.setFrameRange(0, 2);
         const float m = std::sqrt(player.speedSide * player.speedSide + player.speedForward * player.speedForward);
         if (player.isOnGround) {
+            // isPlaying still holds the previous frame's answer: footsteps start a frame after the walk does.
             if (m > 0.5f * forwardLimit && model.isPlaying && !player.soundWalk->isPlaying())
                 player.soundWalk->play(false);
             if (m > 0.1f) {
@@ -202,6 +203,7 @@ void stepHorizontally(Player& player, World& world, const MoveKeys& keys, float 
     const bool isFly = player.mvtType == MVT_TYPE_FLY;
     Animated3DModel& model = *player.model;
     const Float3 start = model.position;
+    // Computed in this order, not as 90 - rotY: the rounding differs, and positions must agree to the bit.
     const float a = (180.f - (scene3D->camera.rotY() + 90.f)) * PI_FLOAT / 180.f;
     const float b = a + HALF_PI;
     Float3 end = start;
@@ -288,6 +290,8 @@ void Player::movePlayer(World& world) {
     float acceleration = 0.f;  // units per frame per µs
     switch (mvtType) {
         case MVT_TYPE_WALK: forwardLimit = 0.2f, acceleration = 0.00005f; break;
+        // The car's and the flyer's tiny thresholds are no slip: one step passes them, so a press gives
+        // the whole speed at once (2 units a frame by car at 100 frames a second).
         case MVT_TYPE_CAR: forwardLimit = 0.0003f, acceleration = 0.0002f; break;
         case MVT_TYPE_FLY: forwardLimit = 0.0003f, acceleration = 0.00005f; break;
         // Deliberate: any other type ends here, and the report must show this condition text.

@@ -108,6 +108,8 @@ VBOBuildCounts drawRegion(Region& region, const ViewVolume* view) {
     VBOBuildCounts counts{0, 0};
     if (!region.batch) {
         region.batch = new VBOBatch;
+        // The camera view and a translation by nothing, as the build has always set them: the batch's
+        // draw below is made with this matrix.
         glLoadMatrixf(scene3D->modelview);
         glTranslatef(0.f, 0.f, 0.f);
         for (const CubeZone& zone : region.zones) addZoneGeometry(zone, *region.batch);

@@ -27,7 +27,8 @@ float waterLevelAt(int32_t timeMs) {
 }
 
 void Water::updatePosition(const Float3& camera) {
-    // The centre snaps to multiples of `repeat` so that the texture does not slide.
+    // The centre snaps to multiples of `repeat` world units, a count and not `tileSize`, as the water
+    // has always moved: the texture keeps still only while `repeat` is a multiple of the tile.
     position.x() = repeat * std::trunc(camera.x() / repeat);
     position.z() = repeat * std::trunc(camera.z() / repeat);
     position.y() = waterLevelAt(getTimeMs());

@@ -34,6 +34,8 @@ World::World(Font* font_, SoundManager* soundManager)
     std::printf("==== Loading player\n");
     player = new Player(soundManager);
     std::printf("==== Player loaded\n");
+    // From the far plane before the first update sets it: the sky's edge is 9999 for good, and faces
+    // beyond the later far plane are clipped, as the world has always been drawn.
     sky = new Sky(scene3D->farPlane - 1.f);
 }
 
@@ -114,5 +116,6 @@ void World::draw2D(int nbObjectTypes) {
         glColor4ub(WHITE.r, WHITE.g, WHITE.b, WHITE.a);
         if (editorMode) editor.drawEditorOverlay(font, nbObjectTypes);
     }
+    // Outside the test above: the tint covers a full-screen sprite too, as it always has.
     if (indexedWorld.isWaterEnabled) indexedWorld.water->drawUnderwaterTint(scene3D->camera.position());
 }

@@ -223,6 +223,7 @@ static void writeZone(WorldFileWriter& out, const CubeZone& zone) {
     out.writeInt(zone.reserved);
     for (int face = 0; face < NB_SHADOW_FACES; ++face) {
         if (zone.faceShadowed[face]) {
+            // -1 and nothing more, whatever the list holds: a shadowed face's triangles have never been saved.
             out.writeInt(-1);
             continue;
         }
@@ -273,6 +274,8 @@ RegionBox readRegions(WorldFileReader& in, WorldIndexator& table) {
     if (regionsHoldingBoth(table.minIndex, table.tableRegionSize, fileMin, fileSize) > MAX_TABLE_REGIONS)
         in.fail("its regions and the table's together exceed the engine's limit of " +
                 std::to_string(MAX_TABLE_REGIONS) + " regions");
+    // Not `fileMin < minIndex`: the comparisons hold only when they hold on every axis, and one smaller
+    // axis is enough to grow.
     if (!(fileMin >= table.minIndex)) table.growToInclude(fileMin);
     const Int3 fileMax = fileMin + fileSize - Int3(1, 1, 1);
     if (!(fileMax <= table.minIndex + table.tableRegionSize - Int3(1, 1, 1))) table.growToInclude(fileMax);

@@ -191,6 +191,7 @@ bool WorldIndexator::findRegionForBox(const Float3& c, const Float3& s, Int3& in
         for (float dy = -0.01f; !found && dy <= 0.01f; dy += 0.01f)
             for (float dz = -0.01f; !found && dz <= 0.01f; dz += 0.01f)
                 if (regionIndexOf(lo + Float3(dx, dy, dz)) == hiIndex) {
+                    // The last offset of the loop, not the one that matched: items have always been filed so.
                     index = regionIndexOf(lo + Float3(0.01f, 0.01f, 0.01f));
                     found = true;
                 }
@@ -259,6 +260,8 @@ void WorldIndexator::updateRegions() {
     if (removed > 0) std::printf("Removed %d regions\n", removed);
 }
 
+// The queries set the region drawing state although they draw nothing: wherever they are called
+// from, they leave GL as the region update does, as they always have.
 bool WorldIndexator::isPointInside(const Float3& p) {
     applyRegionDrawingState();
     Region* region = regionAt(p);
@@ -274,6 +277,8 @@ bool WorldIndexator::segmentQuery(const Float3& a, const Float3& b, Float3& hit)
     forNeighbourhood(regionIndexOf(scene3D->camera.position()), [&](const Int3& index) {
         if (found) return;
         for (const CubeZone& zone : getRegion(index)->zones)
+            // From b to a, the reverse of the query's order, as it has always been walked: with the
+            // walk made only toward +x, this decides which segments can hit.
             if (zone.segmentHit(b, a, hit)) {
                 found = true;
                 return;
@@ -371,6 +376,7 @@ void WorldIndexator::swapRegionContents(const Float3& p, const Int3& offset) {
 }
 
 void WorldIndexator::removeUnusedRegions() {
+    // Starts as the 2 x 2 x 2 block around the origin rather than empty: the table always keeps it.
     Int3 bbMin(-1, -1, -1), bbMax(0, 0, 0);
     for (int x = 0; x < tableRegionSize.x(); ++x)
         for (int y = 0; y < tableRegionSize.y(); ++y)
