@@ -259,6 +259,8 @@ void Engine::serveSavedGames() {
         std::string why;
         if (!writeSavedGame(save, *world->player, why))
             std::printf("Could not save game into file %s: %s\n", save.c_str(), why.c_str());
+        else if (!why.empty())
+            std::printf("Game saved into file %s, but %s\n", save.c_str(), why.c_str());
     }
 }
 

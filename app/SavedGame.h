@@ -15,5 +15,6 @@ void loadGameFile(FILE* file);
 
 // The whole saved game, the player record first, written all or nothing (platform::
 // writeFileAtomically): a save that fails (a read-only folder, a full disk) leaves the previous
-// file and every other file as they were. False when it failed, with the system's reason in `why`.
+// file and every other file as they were. False when it failed, with the system's reason in `why`;
+// true with `why` not empty when the save is made but a crash may still undo it.
 bool writeSavedGame(const std::string& name, Player& player, std::string& why);

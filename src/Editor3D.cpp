@@ -426,10 +426,12 @@ bool Editor3D::applyEditorKey(int key, int nbObjectTypes) {
             }
             return false;
         case 's':
-            if (indexedWorld->saveWorld(worldFileName, &why))
+            if (!indexedWorld->saveWorld(worldFileName, &why))
+                editorMessage("Could not save the world, the file and the world stay as they were: " + why);
+            else if (why.empty())
                 autosave.noteSaved();
             else
-                editorMessage("Could not save the world, the file and the world stay as they were: " + why);
+                editorMessage(why);  // saved, but not safe from a crash: the autosave keeps its copy
             return false;
         case 'w':
             if (!indexedWorld->importWorldFile(&why)) {

@@ -152,6 +152,13 @@ bool IndexedWorld::saveWorld(const std::string& fileName, std::string* why) {
         return false;
     }
     std::printf("==== World saved to file\n");
+    if (!reason.empty()) {
+        const std::string warning = "World file '" + fileName + "' is saved, but " + reason;
+        if (why)
+            *why = warning;
+        else
+            std::printf("%s\n", warning.c_str());
+    }
     return true;
 }
 

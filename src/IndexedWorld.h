@@ -38,7 +38,8 @@ public:
     void saveWorld();
     // All or nothing: the file is replaced only once every byte reached the disk, and a failure
     // leaves it as it was. Without `why` a failure is the fatal report; with it, false and the
-    // reason, and the program goes on.
+    // reason, and the program goes on. A save that a crash may still undo (its folder could not
+    // be flushed) is a save: true, with the warning in `why`, or printed without it.
     bool saveWorld(const std::string& fileName, std::string* why);
     // Replaces the cube types and regions by the file's. The whole file is read first: when it
     // cannot be used, the world stays as it was and `why` gets the reason; without `why` (at

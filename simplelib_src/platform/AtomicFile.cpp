@@ -91,12 +91,11 @@ bool writeFileAtomically(const std::string& name, const std::function<bool(FILE*
     // at all; there the rename is as durable as they make it.
     const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (folderFd < 0) return true;
-    if (atomicFileCalls.syncFolder(folderFd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        why = std::string("the file was replaced, but its folder could not be flushed to the disk (") +
-              std::strerror(errno) + ")";
-        close(folderFd);
-        return false;
-    }
+    // The file is replaced already, and every reader sees the new bytes: a save, which only a
+    // crash before the disk has the folder may still undo.
+    if (atomicFileCalls.syncFolder(folderFd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        why = std::string("its folder could not be flushed to the disk (") + std::strerror(errno) +
+              "), so a crash may still undo the save";
     close(folderFd);
     return true;
 }

@@ -12,7 +12,9 @@ namespace platform {
 // stream's own error flag is checked as well). A name that is a symbolic link is written
 // through to the file it points to, and the link stays; an existing file keeps its permission
 // bits, a new one gets the usual ones (0666 less the umask). False with the reason in `why` when
-// the file could not be written; then nothing was changed.
+// the file could not be written; then nothing was changed. True once the file is replaced, with
+// `why` empty, or, when the folder could not be flushed to the disk after the rename, saying
+// that a crash may still undo the save.
 bool writeFileAtomically(const std::string& name, const std::function<bool(FILE*)>& write, std::string& why);
 
 // The system calls that make the write durable and final, replaceable by tests that check their

@@ -119,6 +119,7 @@ protected:
         std::string why;
         const bool saved = save(GetParam().fileName, why);
         EXPECT_TRUE(saved) << why;
+        EXPECT_EQ(why, "");  // nothing to warn of
         return saved;
     }
 
@@ -213,11 +214,20 @@ TEST_P(AtomicSaveTest, AFailedStepChangesNothing) {
         EXPECT_EQ(readFileBytes(name), "the previous file") << step;
         EXPECT_EQ(folder.entries(), before) << step;  // the temporary is gone
     }
-    // A failure that cannot be helped to the disk fails the save as well, once the file is there.
+}
+
+// Once renamed into place the new file is the file: a folder that cannot be flushed after the
+// rename makes a save that a crash may still undo, which it says, not a failed save.
+TEST_P(AtomicSaveTest, AFolderThatCannotBeFlushedKeepsTheSaveAndSaysSo) {
+    const std::string name = GetParam().fileName;
+    writeFileBytes(name, "the previous file");
+    const std::vector<std::string> before = folder.entries();
     failing = "sync folder";
     std::string why;
-    EXPECT_FALSE(save(name, why));
-    EXPECT_THAT(why, testing::HasSubstr("could not be flushed"));
+    EXPECT_TRUE(save(name, why));
+    EXPECT_THAT(why, testing::HasSubstr("its folder could not be flushed to the disk (" +
+                                        std::string(std::strerror(EIO)) + "), so a crash may still undo the save"));
+    EXPECT_EQ(readFileBytes(name), GetParam().bytes(*world));
     EXPECT_EQ(folder.entries(), before);
     failing.clear();
     EXPECT_TRUE(save());
@@ -258,12 +268,28 @@ TEST(EditorSave, AFailedSaveKeepsTheEditorRunning) {
     EXPECT_EQ(readFileBytes("world.dat"), before);
     EXPECT_EQ(worldIndexator->regionAt(Float3(5.f, 5.f, 5.f))->zones.size(), 1u);
 
+    // Saved, but the folder could not be flushed: said as such, and the work still counts as
+    // unsaved, so that the autosave keeps its copy.
+    failing = "sync folder";
+    world->editor.autosave.noteChange();  // the zone above was added past the editor
+    {
+        CaptureStdout lines;
+        world->editor.handleEditorKey('s', 0);
+        EXPECT_EQ(lines.take(),
+                  "==== Saving world to file 'world.dat'\n==== World saved to file\n"
+                  "World file 'world.dat' is saved, but its folder could not be flushed to the disk (" +
+                      std::string(std::strerror(EIO)) + "), so a crash may still undo the save\n");
+    }
+    EXPECT_EQ(readFileBytes("world.dat").size(), before.size() + 56u);
+    EXPECT_TRUE(world->editor.autosave.hasUnsavedChanges());
+
     failing.clear();
     {
         CaptureStdout lines;
         world->editor.handleEditorKey('s', 0);
         EXPECT_EQ(lines.take(), "==== Saving world to file 'world.dat'\n==== World saved to file\n");
     }
+    EXPECT_FALSE(world->editor.autosave.hasUnsavedChanges());
     platform::atomicFileCalls = {::fsync, ::fsync, ::rename};
     EXPECT_EQ(readFileBytes("world.dat").size(), before.size() + 56u);  // one zone without shadows
     CaptureStdout quiet;
