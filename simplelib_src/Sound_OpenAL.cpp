@@ -52,6 +52,8 @@ Sound_OpenAL* Sound_OpenAL::create(const std::string& name) {
 void Sound_OpenAL::attachSource(unsigned int source_) {
     source = source_;
     alSource3f(source, AL_POSITION, farX, 0.f, 0.f);
+    alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcef(source, AL_GAIN, volume);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
 }
 
@@ -92,8 +94,16 @@ Sound_OpenAL::~Sound_OpenAL() {
     alDeleteBuffers(1, &buffer);
 }
 
-void Sound_OpenAL::stop() { alSourceStop(source); }
+void Sound_OpenAL::stop() {
+    if (source != 0) alSourceStop(source);
+}
 
-void Sound_OpenAL::setLooping(bool looping) { alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE); }
+void Sound_OpenAL::setLooping(bool looping_) {
+    looping = looping_;
+    if (source != 0) alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+}
 
-void Sound_OpenAL::setVolume(float volume) { alSourcef(source, AL_GAIN, volume); }
+void Sound_OpenAL::setVolume(float volume_) {
+    volume = volume_;
+    if (source != 0) alSourcef(source, AL_GAIN, volume);
+}

@@ -11,7 +11,11 @@ class Sound_OpenAL : public Sound_Abstract {
 public:
     unsigned int buffer;  // owned
     unsigned int source;  // owned; 0 while the sound has none
-    float farX;           // the source's x position, kept for a source taken later
+    // Kept with the sound, not only on its source: a source changes hands, and each sound plays
+    // with its own settings on whichever source it has.
+    float farX;            // the source's x position
+    bool looping = false;  // played again from the start each time it ends
+    float volume = 1.f;    // the source's gain
 
     static Sound_OpenAL* create(const std::string& name);
 

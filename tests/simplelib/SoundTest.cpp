@@ -154,3 +154,52 @@ TEST(SoundSourcesDeathTest, SoundsPastTheSourceLimitStillPlay) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+// A source changes hands with none of its last owner's settings: each sound plays with its own
+// looping and volume on whichever source it has, set while it had one or not.
+TEST(SoundSourcesDeathTest, BorrowedSourcesKeepEachSoundsSettings) {
+    EXPECT_EXIT(
+        {
+            TempFolder folder;
+            std::ofstream("alsoft.conf") << "[general]\nsources=2\n";
+            setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
+            writeTone("tone.wav", 0.1, 0.5);
+            SoundManager* manager = new SoundManager("cubist-tests");
+            Sound_OpenAL* sounds[3];
+            std::string name = "tone.wav";
+            for (int i = 0; i < 3; ++i, name = "./" + name)
+                sounds[i] = dynamic_cast<Sound_OpenAL*>(manager->getSound(name));
+            if (sounds[2]->source != 0) std::exit(2);  // the limit holds
+            const auto settings = [](const Sound_OpenAL* sound, ALint& looping, ALfloat& gain) {
+                alGetSourcei(sound->source, AL_LOOPING, &looping);
+                alGetSourcef(sound->source, AL_GAIN, &gain);
+            };
+            ALint looping = 0;
+            ALfloat gain = 0.f;
+            sounds[0]->setLooping(true);
+            sounds[0]->setVolume(0.25f);
+            // Takes the idle source of the first sound: no loop, full volume, and it ends.
+            sounds[2]->play(false);
+            settings(sounds[2], looping, gain);
+            if (sounds[0]->source != 0 || looping != AL_FALSE || gain != 1.f) std::exit(3);
+            if (!waitUntil(sounds[2], false, 3000)) std::exit(4);
+            // The first sound, sourceless now, takes the second's idle source with its own
+            // settings, not the second's.
+            sounds[1]->setVolume(0.5f);
+            sounds[0]->play(false);
+            settings(sounds[0], looping, gain);
+            if (sounds[1]->source != 0 || looping != AL_TRUE || gain != 0.25f) std::exit(5);
+            sounds[0]->stop();
+            sounds[0]->setLooping(false);
+            // The second, set before and after it lost its source, plays with both settings.
+            sounds[1]->setLooping(true);
+            sounds[1]->play(false);
+            if (sounds[1]->source == 0) std::exit(6);
+            settings(sounds[1], looping, gain);
+            if (looping != AL_TRUE || gain != 0.5f) std::exit(7);
+            sounds[1]->stop();
+            delete manager;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
