@@ -24,11 +24,8 @@ void withHeld(EngineRun& engine, const char* held, const std::function<void()>& 
 
 TEST(EditorRun, BuildSaveAddTypeAndSurviveAMissingWorld) {
     EngineRun engine;
-    writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    writeEditorGame(engine);
+    ASSERT_TRUE(startEditorGame(engine)) << engine.errors();
 
     // A: editor mode; an aggregate from (0, 0, 0) to (1, 1, 1); S saves it.
     for (const char* key : {"a", "space", "Left", "Up", "Prior", "space", "s"}) engine.key(key);
@@ -63,16 +60,13 @@ TEST(EditorRun, BuildSaveAddTypeAndSurviveAMissingWorld) {
 // line: the engine keeps running and a later S saves the world with the edits made before.
 TEST(EditorRun, RefusedCommandsKeepTheEditsAndTheEngine) {
     EngineRun engine;
-    writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
+    writeEditorGame(engine);
     // A picture in the first folder only, and a file that is not a picture in both.
     writeCubeTexture(engine.folder(), "half.png", 0, 200, 0);
     std::remove((engine.folder() + "/cube_shadowed_textures/half.png").c_str());
     engine.writeFile("cube_textures/text.png", "not a picture");
     engine.writeFile("cube_shadowed_textures/text.png", "not a picture");
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    ASSERT_TRUE(startEditorGame(engine)) << engine.errors();
 
     // An aggregate from (0, 0, 0) to (1, 1, 1), not saved yet.
     for (const char* key : {"a", "space", "Left", "Up", "Prior", "space"}) engine.key(key);

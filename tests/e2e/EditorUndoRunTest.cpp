@@ -18,11 +18,8 @@ const std::string TEN_CUBE = leFloat(5.f) + leFloat(5.f) + leFloat(5.f) + leFloa
 // change and Escape: it is kept in the autosave, and the next start says where it is.
 TEST(EditorUndoRun, ClearUndoSaveAndAutosaveAtTheEnd) {
     EngineRun engine;
-    writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
-    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
-    engine.start();
-    ASSERT_TRUE(engine.waitForOutput("lua print: frame")) << engine.errors();
-    ASSERT_TRUE(engine.waitForWindow());
+    writeEditorGame(engine);
+    ASSERT_TRUE(startEditorGame(engine)) << engine.errors();
 
     for (const char* key : {"a", "space", "Left", "Up", "Prior", "space"}) engine.key(key);
     waitFrames(engine, 2);

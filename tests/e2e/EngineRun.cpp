@@ -1,4 +1,5 @@
 #include "EngineRun.h"
+#include "TestGame.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -41,6 +42,16 @@ const char* const FRAME_PRINTING_SCRIPT =
     "function lua_onUninitGame() end\n"
     "function lua_getNbObjects() return 0 end\n"
     "function lua_loop() clearBackground() draw3DWorld() draw2DWorld() print('frame') end\n";
+
+void writeEditorGame(const EngineRun& engine) {
+    writeCubeTexture(engine.folder(), "red.png", 200, 0, 0);
+    writeGameFolder(engine.folder(), worldFileBytes({"red.png"}), FRAME_PRINTING_SCRIPT);
+}
+
+bool startEditorGame(EngineRun& engine) {
+    engine.start();
+    return engine.waitForOutput("lua print: frame") && engine.waitForWindow();
+}
 
 void waitFrames(const EngineRun& engine, size_t frames) {
     const size_t start = occurrences(engine.output(), "lua print: frame\n");

@@ -77,6 +77,11 @@ size_t occurrences(const std::string& text, const std::string& what);
 // that a test can count the frames the engine finished.
 extern const char* const FRAME_PRINTING_SCRIPT;
 
+// The editor runs' game: one cube type showing a red "red.png", no zones, FRAME_PRINTING_SCRIPT.
+void writeEditorGame(const EngineRun& engine);
+// Starts the engine on it; true once the first frame is printed and the window found.
+bool startEditorGame(EngineRun& engine);
+
 // Waits (at most 10 s) until FRAME_PRINTING_SCRIPT has printed `frames` more frames. Held keys
 // are read when a frame handles its keys: a frame must pass between pressing a modifier and the
 // keys around it, or they would all see it held.

@@ -40,6 +40,15 @@ bool waitUntil(Sound_Abstract* sound, bool playing, int milliseconds) {
     return sound->isPlaying() == playing;
 }
 
+// A sound manager on a device limited to `sources` sources, and the 0.1 s tone "tone.wav", in
+// the folder (for death tests: the limit stays with the process).
+SoundManager* managerWithSources(const TempFolder& folder, int sources) {
+    std::ofstream("alsoft.conf") << "[general]\nsources=" << sources << "\n";
+    setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
+    writeTone("tone.wav", 0.1, 0.5);
+    return new SoundManager("cubist-tests");
+}
+
 class SoundTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -127,10 +136,7 @@ TEST(SoundSourcesDeathTest, SoundsPastTheSourceLimitStillPlay) {
     EXPECT_EXIT(
         {
             TempFolder folder;
-            std::ofstream("alsoft.conf") << "[general]\nsources=4\n";
-            setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
-            writeTone("tone.wav", 0.1, 0.5);
-            SoundManager* manager = new SoundManager("cubist-tests");
+            SoundManager* manager = managerWithSources(folder, 4);
             std::vector<Sound_Abstract*> sounds;
             std::string name = "tone.wav";
             for (int i = 0; i < 6; ++i, name = "./" + name) sounds.push_back(manager->getSound(name));
@@ -161,10 +167,7 @@ TEST(SoundSourcesDeathTest, BorrowedSourcesKeepEachSoundsSettings) {
     EXPECT_EXIT(
         {
             TempFolder folder;
-            std::ofstream("alsoft.conf") << "[general]\nsources=2\n";
-            setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
-            writeTone("tone.wav", 0.1, 0.5);
-            SoundManager* manager = new SoundManager("cubist-tests");
+            SoundManager* manager = managerWithSources(folder, 2);
             Sound_OpenAL* sounds[3];
             std::string name = "tone.wav";
             for (int i = 0; i < 3; ++i, name = "./" + name)
